@@ -1,0 +1,32 @@
+#pragma once
+// Text conversions between the service's 8-bit texts (Windows-1250 bytes in
+// std::string), COM's UTF-16 strings and UTF-8 (files, terminal, SQLite).
+#include <string>
+#include <string_view>
+
+namespace dravolen::text {
+
+// Windows-1250 bytes to UTF-16. Every byte has a character.
+std::u16string cp1250ToUtf16(std::string_view bytes);
+// UTF-16 to Windows-1250; a character the code page lacks becomes "?".
+std::string utf16ToCp1250(std::u16string_view text);
+
+std::string utf16ToUtf8(std::u16string_view text);
+// Invalid UTF-8 sequences become U+FFFD.
+std::u16string utf8ToUtf16(std::string_view text);
+
+std::string cp1250ToUtf8(std::string_view bytes);
+std::string utf8ToCp1250(std::string_view text);
+
+// Upper case of the letters a to z only, as the flag rule compares.
+std::string upperAscii(std::string_view s);
+// Upper case of every Windows-1250 letter (Polish letters included).
+std::string upperCp1250(std::string_view s);
+// Comparison without regard to case, Polish letters included.
+bool equalsNoCase(std::string_view a, std::string_view b);
+std::u16string upperUtf16(std::u16string_view s);
+
+// Blanks and control characters (<= ' ') removed from both ends.
+std::string trim(std::string_view s);
+
+}  // namespace dravolen::text

@@ -1,0 +1,83 @@
+#pragma once
+// One database or field value: what flows between the service, the data
+// access layer, the client datasets and the embedded database.
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/text/currency.h"
+#include "platform/text/oledate.h"
+
+namespace dravolen {
+
+using text::Currency;
+
+// A date value, kept apart from plain doubles so that its kind survives.
+struct DateTime {
+    text::OleDate days = 0;
+    friend bool operator==(DateTime a, DateTime b) { return a.days == b.days; }
+};
+
+using Bytes = std::vector<std::uint8_t>;
+
+enum class ValueKind { Null, Bool, Int, Double, Currency, Date, String, WString, Bytes };
+
+// Raised where a value cannot be taken as the asked kind; the message is the
+// platform's ("Could not convert variant of type (Null) into type (Integer)").
+class ConversionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Value {
+public:
+    Value() = default;  // Null
+    static Value null() { return Value(); }
+    Value(bool v) : v_(v) {}
+    Value(int v) : v_(static_cast<std::int64_t>(v)) {}
+    Value(std::int64_t v) : v_(v) {}
+    Value(double v) : v_(v) {}
+    Value(Currency v) : v_(v) {}
+    Value(DateTime v) : v_(v) {}
+    // 8-bit text in Windows-1250.
+    Value(std::string v) : v_(std::move(v)) {}
+    Value(const char* v) : v_(std::string(v)) {}
+    // Unicode text.
+    Value(std::u16string v) : v_(std::move(v)) {}
+    Value(const char16_t* v) : v_(std::u16string(v)) {}
+    Value(Bytes v) : v_(std::move(v)) {}
+
+    ValueKind kind() const { return static_cast<ValueKind>(v_.index()); }
+    bool isNull() const { return kind() == ValueKind::Null; }
+
+    // Conversions as the platform's variant rules make them; Null or an
+    // unconvertible text raises ConversionError.
+    bool asBool() const;
+    std::int64_t asInt() const;
+    std::int32_t asInt32() const;
+    double asDouble() const;
+    Currency asCurrency() const;
+    DateTime asDate() const;
+    // Text in Windows-1250; Null gives the empty text.
+    std::string asString() const;
+    // Unicode text; Null gives the empty text.
+    std::u16string asWString() const;
+    const Bytes& asBytes() const;
+
+    // For the journal, the dump and tests: a readable form, "Null" for Null.
+    std::string debugText() const;
+
+    // Name of the kind as the platform's conversion messages give it.
+    static const char* kindName(ValueKind k);
+
+    friend bool operator==(const Value& a, const Value& b) { return a.v_ == b.v_; }
+
+private:
+    std::variant<std::monostate, bool, std::int64_t, double, Currency, DateTime, std::string,
+                 std::u16string, Bytes>
+        v_;
+};
+
+}  // namespace dravolen
