@@ -1,0 +1,141 @@
+#include "platform/config/port_settings.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/profile/profile.h"
+#include "platform/text/codepage.h"
+
+namespace dravolen::config {
+namespace {
+
+constexpr const char* kSection = "dravolen";
+
+std::string joinPath(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+// The file's content and whether only its owner, the current user, may read it.
+struct ConfigFile {
+    std::optional<profile::ProfileText> text;
+    std::string secretsRefusal;  // empty when the secrets may be taken
+};
+
+// Reads through one descriptor, so the rights checked are those of the
+// content read.
+ConfigFile readConfigFile(const std::string& path) {
+    ConfigFile result;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return result;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return result;
+    }
+    std::string content;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            content.append(buffer, static_cast<std::size_t>(n));
+        } else if (n == 0) {
+            break;
+        } else {
+            ::close(fd);
+            return result;
+        }
+    }
+    ::close(fd);
+
+    if (st.st_uid != ::getuid()) {
+        result.secretsRefusal = "the file is not owned by the current user";
+    } else if ((st.st_mode & 077) != 0) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%03o", static_cast<unsigned>(st.st_mode & 0777));
+        result.secretsRefusal = std::string("the file is accessible to group or others (mode ") + mode +
+                                "; it must be 600)";
+    }
+    result.text.emplace(std::move(content));
+    return result;
+}
+
+std::optional<std::string> fromEnvironment(const std::string& key) {
+    const std::string name = "DRAVOLEN_" + key;
+    if (const char* v = std::getenv(name.c_str())) return std::string(v);
+    return std::nullopt;
+}
+
+}  // namespace
+
+const char* providerName(Provider p) { return p == Provider::Odbc ? "odbc" : "embedded"; }
+
+std::string configFilePath(const std::string& libraryFolder) {
+    if (const char* p = std::getenv("DRAVOLEN_CONFIG"); p && *p) return p;
+    return joinPath(libraryFolder, "dravolen.conf");
+}
+
+PortSettings loadPortSettings(const std::string& libraryFolder) {
+    PortSettings s;
+    s.configFile = configFilePath(libraryFolder);
+    const ConfigFile file = readConfigFile(s.configFile);
+    s.configFileFound = file.text.has_value();
+
+    // Environment first, then the file; secret keys from the file only when allowed.
+    std::vector<std::string> ignoredSecrets;
+    auto value = [&](const std::string& key, bool secret) -> std::optional<std::string> {
+        if (auto env = fromEnvironment(key)) return env;
+        if (!file.text) return std::nullopt;
+        auto v = file.text->find(kSection, key);
+        if (v && secret && !file.secretsRefusal.empty()) {
+            ignoredSecrets.push_back(key);
+            return std::nullopt;
+        }
+        return v;
+    };
+
+    const std::string provider = text::trim(value("PROVIDER", false).value_or(""));
+    if (provider.empty() || text::equalsNoCase(provider, "embedded")) {
+        s.provider = Provider::Embedded;
+    } else if (text::equalsNoCase(provider, "odbc")) {
+        s.provider = Provider::Odbc;
+    } else {
+        throw std::runtime_error("Unknown PROVIDER '" + provider + "' in " + s.configFile +
+                                 " (expected embedded or odbc)");
+    }
+
+    // A relative data folder is taken relative to the library's folder.
+    std::string dataFolder = value("DATA_FOLDER", false).value_or("");
+    if (dataFolder.empty()) dataFolder = "data";
+    s.dataFolder = dataFolder.front() == '/' ? dataFolder : joinPath(libraryFolder, dataFolder);
+
+    s.techLogin = value("TECH_LOGIN", true).value_or("");
+    s.techPassword = value("TECH_PASSWORD", true).value_or("");
+    if (auto driver = value("ODBC_DRIVER", false); driver && !driver->empty()) s.odbcDriver = *driver;
+
+    if (!ignoredSecrets.empty()) {
+        std::string keys;
+        for (const auto& k : ignoredSecrets) keys += (keys.empty() ? "" : " and ") + k;
+        s.secretsIgnoredReason = keys + " of " + s.configFile + " ignored: " + file.secretsRefusal;
+    }
+    return s;
+}
+
+std::string PortSettings::describe() const {
+    std::string d = "config file " + configFile + (configFileFound ? "" : " (not found)") +
+                    ", provider " + providerName(provider) + ", data folder " + dataFolder +
+                    ", ODBC driver " + odbcDriver + ", technical login " +
+                    (techLogin.empty() ? std::string("not set") : techLogin) + ", password " +
+                    (techPassword.empty() ? "not set" : "set");
+    if (!secretsIgnoredReason.empty()) d += "; " + secretsIgnoredReason;
+    return d;
+}
+
+}  // namespace dravolen::config

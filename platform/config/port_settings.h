@@ -1,0 +1,40 @@
+#pragma once
+// Settings of this port that VamFK.ini does not hold: which database provider
+// serves the connection, where the embedded databases live, the technical
+// database login and the ODBC driver.
+//
+// They come from dravolen.conf, section [dravolen] (path: DRAVOLEN_CONFIG,
+// else beside the library), and each key can be overridden by an
+// environment variable DRAVOLEN_<KEY>. The technical login and password are
+// taken from the file only when it belongs to the current user and nobody
+// else may read it (mode 600 or stricter).
+#include <string>
+
+namespace dravolen::config {
+
+enum class Provider { Embedded, Odbc };
+
+struct PortSettings {
+    std::string configFile;        // the file consulted
+    bool configFileFound = false;
+    Provider provider = Provider::Embedded;
+    std::string dataFolder;        // folder of the embedded databases
+    std::string techLogin;         // empty when not configured
+    std::string techPassword;      // empty when not configured; never shown
+    std::string odbcDriver = "FreeTDS";
+    // Why the file's TECH_LOGIN/TECH_PASSWORD were not used; empty otherwise.
+    std::string secretsIgnoredReason;
+
+    // One line for diagnostics; tells whether a password is set, never its value.
+    std::string describe() const;
+};
+
+// DRAVOLEN_CONFIG, else <libraryFolder>/dravolen.conf.
+std::string configFilePath(const std::string& libraryFolder);
+
+// Reads the settings; throws std::runtime_error for an unknown PROVIDER.
+PortSettings loadPortSettings(const std::string& libraryFolder);
+
+const char* providerName(Provider p);
+
+}  // namespace dravolen::config

@@ -1,0 +1,214 @@
+#include "service/log.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace dravolen::service {
+namespace {
+
+// Written at the top of every new log file ("Błąd" in Windows-1250).
+constexpr char kLegendaLogu[] =
+    "Legenda:\r\n"
+    "    $B\xB3\xB9" "d:  = B\xB3\xB9" "d\r\n"
+    "    !Komunikat:  = Komunikat (w trybie interaktywnym okno dialogowe)\r\n"
+    "    ## DEBUG ##  = Komunikat debugowania\r\n";
+
+constexpr char kZnacznikDebug[] = "## DEBUG ## ";
+
+// How long a writer tries to get a file that another process holds.
+constexpr int kProbyBlokady = 20;
+constexpr auto kPrzerwaProby = std::chrono::milliseconds(1);
+
+// One mutex per log file for the whole process: the threads' log objects
+// append to the same file one line at a time.
+std::mutex& mutexPliku(const std::string& nazwaPliku) {
+    static std::mutex mapaMutex;
+    static std::map<std::string, std::unique_ptr<std::mutex>> mapa;
+    std::error_code ec;
+    std::string klucz = std::filesystem::absolute(nazwaPliku, ec).lexically_normal().string();
+    if (ec) klucz = nazwaPliku;
+    std::lock_guard<std::mutex> lock(mapaMutex);
+    auto& m = mapa[klucz];
+    if (!m) m = std::make_unique<std::mutex>();
+    return *m;
+}
+
+// An open log file held exclusively against other processes, or nothing
+// when it could not be had within a short moment.
+class ZablokowanyPlik {
+public:
+    ZablokowanyPlik(const std::string& nazwa, int flagi) {
+        fd_ = ::open(nazwa.c_str(), flagi | O_CLOEXEC, 0644);
+        if (fd_ < 0) return;
+        for (int proba = 0; ::flock(fd_, LOCK_EX | LOCK_NB) != 0; ++proba) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || proba >= kProbyBlokady) {
+                zamknij();
+                return;
+            }
+            std::this_thread::sleep_for(kPrzerwaProby);
+        }
+        // Another process may have moved the file away meanwhile.
+        struct stat otwarty {}, nazwany {};
+        if (::fstat(fd_, &otwarty) != 0 || ::stat(nazwa.c_str(), &nazwany) != 0 ||
+            otwarty.st_ino != nazwany.st_ino || otwarty.st_dev != nazwany.st_dev) {
+            przeniesiony_ = true;
+            zamknij();
+            return;
+        }
+        rozmiar_ = otwarty.st_size;
+    }
+    ~ZablokowanyPlik() { zamknij(); }
+    ZablokowanyPlik(const ZablokowanyPlik&) = delete;
+    ZablokowanyPlik& operator=(const ZablokowanyPlik&) = delete;
+
+    bool otwarty() const { return fd_ >= 0; }
+    bool przeniesiony() const { return przeniesiony_; }
+    std::int64_t rozmiar() const { return rozmiar_; }
+
+    bool zapisz(const std::string& dane) {
+        std::size_t zapisane = 0;
+        while (zapisane < dane.size()) {
+            const ssize_t n = ::write(fd_, dane.data() + zapisane, dane.size() - zapisane);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            zapisane += static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+
+private:
+    void zamknij() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+    int fd_ = -1;
+    bool przeniesiony_ = false;
+    std::int64_t rozmiar_ = 0;
+};
+
+// Renames without replacing an existing file.
+bool przeniesBezNadpisania(const std::string& z, const std::string& na) {
+    if (::renameat2(AT_FDCWD, z.c_str(), AT_FDCWD, na.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // The file system cannot refuse replacing by itself.
+    struct stat st {};
+    if (::stat(na.c_str(), &st) == 0) return false;
+    return ::rename(z.c_str(), na.c_str()) == 0;
+}
+
+class TObiektLog {
+public:
+    std::string NazwaPliku;
+    bool Debugowanie = false;
+    bool ZapisDoPliku = false;
+    int MaksRozmiarKB = 0;
+
+    void Zapisz(const std::string& tekst, const std::string& kontekst) {
+        const std::string wiersz = WierszLogu(tekst, kontekst, text::nowLocal());
+        if (!ZapisDoPliku) return;
+        std::lock_guard<std::mutex> lock(mutexPliku(NazwaPliku));
+        // A second try when another process rotated the file under our hands.
+        for (int proba = 0; proba < 2; ++proba) {
+            ZablokowanyPlik plik(NazwaPliku, O_WRONLY | O_CREAT | O_APPEND);
+            if (plik.przeniesiony()) continue;
+            if (!plik.otwarty()) return;
+            plik.zapisz(plik.rozmiar() == 0 ? kLegendaLogu + wiersz : wiersz);
+            return;
+        }
+    }
+
+    void ZapiszDebug(const std::string& tekst, const std::string& kontekst) {
+        if (Debugowanie) Zapisz(kZnacznikDebug + tekst, kontekst);
+    }
+
+    void ArchiwizujPlik() {
+        struct stat st {};
+        if (::stat(NazwaPliku.c_str(), &st) != 0) return;
+        const std::int64_t limit = static_cast<std::int64_t>(MaksRozmiarKB) * 1024;
+        if (!(limit < st.st_size)) return;
+        std::lock_guard<std::mutex> lock(mutexPliku(NazwaPliku));
+        ZablokowanyPlik plik(NazwaPliku, O_RDONLY);
+        if (!plik.otwarty() || !(limit < plik.rozmiar())) return;
+        przeniesBezNadpisania(NazwaPliku, NazwaArchiwumLogu(NazwaPliku, text::nowLocal()));
+    }
+};
+
+// The thread's log object and the number of service objects using it.
+thread_local TObiektLog* ObiektLog = nullptr;
+thread_local int UzytkownicyLogu = 0;
+
+}  // namespace
+
+std::string WierszLogu(const std::string& tekst, const std::string& kontekst, const text::DateParts& czas) {
+    std::string wiersz = text::formatDate(czas, "[yyyy.mm.dd hh:mm:ss]: ");
+    if (!kontekst.empty()) wiersz += "(" + kontekst + ") - ";
+    wiersz += tekst;
+    wiersz += "\r\n";
+    return wiersz;
+}
+
+std::string NazwaArchiwumLogu(const std::string& nazwaPliku, const text::DateParts& czas) {
+    const auto ukosnik = nazwaPliku.rfind('/');
+    auto kropka = nazwaPliku.rfind('.');
+    if (kropka == std::string::npos || (ukosnik != std::string::npos && kropka < ukosnik))
+        kropka = nazwaPliku.size();
+    return nazwaPliku.substr(0, kropka) + "_do_" + text::formatDate(czas, "yyyy-mm-dd_hh.nn.ss") +
+           nazwaPliku.substr(kropka);
+}
+
+void InicjujLog(const std::string& nazwaPliku, bool debugowanie, bool zapisDoPliku, int maksRozmiarKB) {
+    try {
+        if (!ObiektLog) {
+            ObiektLog = new TObiektLog;
+            UzytkownicyLogu = 0;
+        }
+        ++UzytkownicyLogu;
+        ObiektLog->NazwaPliku = nazwaPliku;
+        ObiektLog->Debugowanie = debugowanie;
+        ObiektLog->ZapisDoPliku = zapisDoPliku;
+        ObiektLog->MaksRozmiarKB = maksRozmiarKB;
+        ObiektLog->ArchiwizujPlik();
+    } catch (...) {
+        // The log never stops the service.
+    }
+}
+
+void ZapiszLog(const std::string& tekst, const std::string& kontekst) {
+    try {
+        if (ObiektLog) ObiektLog->Zapisz(tekst, kontekst);
+    } catch (...) {
+    }
+}
+
+void ZapiszLogDebug(const std::string& tekst, const std::string& kontekst) {
+    try {
+        if (ObiektLog) ObiektLog->ZapiszDebug(tekst, kontekst);
+    } catch (...) {
+    }
+}
+
+void WylaczZapisLoguDoPliku() {
+    if (ObiektLog) ObiektLog->ZapisDoPliku = false;
+}
+
+void ZwolnijLog() {
+    if (!ObiektLog) return;
+    if (--UzytkownicyLogu > 0) return;
+    delete ObiektLog;
+    ObiektLog = nullptr;
+    UzytkownicyLogu = 0;
+}
+
+}  // namespace dravolen::service

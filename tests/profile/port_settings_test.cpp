@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include "platform/config/port_settings.h"
+#include "tests/profile/temp_folder.h"
+
+using namespace dravolen::config;
+using dravolen::testing::TempFolder;
+
+namespace {
+
+constexpr const char* kKeys[] = {"CONFIG", "PROVIDER", "DATA_FOLDER", "TECH_LOGIN", "TECH_PASSWORD", "ODBC_DRIVER"};
+
+// A library folder of its own, with no DRAVOLEN_* variable set.
+class PortSettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override { clearEnvironment(); }
+    void TearDown() override { clearEnvironment(); }
+    static void clearEnvironment() {
+        for (const char* k : kKeys) ::unsetenv((std::string("DRAVOLEN_") + k).c_str());
+    }
+    std::string writeConf(const std::string& body, mode_t mode) {
+        return tmp.write("dravolen.conf", "[dravolen]\n" + body, mode);
+    }
+    TempFolder tmp;
+};
+
+TEST_F(PortSettingsTest, WithoutFileEverythingHasItsDefaultAndNoSecrets) {
+    const PortSettings s = loadPortSettings(tmp.folder());
+    EXPECT_FALSE(s.configFileFound);
+    EXPECT_EQ(s.configFile, tmp.file("dravolen.conf"));
+    EXPECT_EQ(s.provider, Provider::Embedded);
+    EXPECT_EQ(s.dataFolder, tmp.file("data"));
+    EXPECT_EQ(s.odbcDriver, "FreeTDS");
+    EXPECT_EQ(s.techLogin, "");
+    EXPECT_EQ(s.techPassword, "");
+    EXPECT_EQ(s.secretsIgnoredReason, "");
+}
+
+TEST_F(PortSettingsTest, PrivateFileGivesAllKeys) {
+    writeConf("PROVIDER=odbc\nDATA_FOLDER=/srv/fk\nTECH_LOGIN=tech\nTECH_PASSWORD=s3cret\nODBC_DRIVER=ODBC 18\n", 0600);
+    const PortSettings s = loadPortSettings(tmp.folder());
+    EXPECT_TRUE(s.configFileFound);
+    EXPECT_EQ(s.provider, Provider::Odbc);
+    EXPECT_EQ(s.dataFolder, "/srv/fk");
+    EXPECT_EQ(s.techLogin, "tech");
+    EXPECT_EQ(s.techPassword, "s3cret");
+    EXPECT_EQ(s.odbcDriver, "ODBC 18");
+    EXPECT_EQ(s.secretsIgnoredReason, "");
+}
+
+TEST_F(PortSettingsTest, SecretsOfAFileOthersCanReadAreIgnoredWithAReason) {
+    for (mode_t mode : {0640, 0604, 0644}) {
+        writeConf("PROVIDER=odbc\nTECH_LOGIN=tech\nTECH_PASSWORD=s3cret\n", mode);
+        const PortSettings s = loadPortSettings(tmp.folder());
+        EXPECT_EQ(s.provider, Provider::Odbc) << "other keys still count";
+        EXPECT_EQ(s.techLogin, "");
+        EXPECT_EQ(s.techPassword, "");
+        EXPECT_NE(s.secretsIgnoredReason.find("TECH_PASSWORD"), std::string::npos);
+        EXPECT_NE(s.secretsIgnoredReason.find("600"), std::string::npos);
+        EXPECT_EQ(s.secretsIgnoredReason.find("s3cret"), std::string::npos);
+    }
+}
+
+TEST_F(PortSettingsTest, EnvironmentOverridesTheFile) {
+    writeConf("PROVIDER=odbc\nDATA_FOLDER=fromfile\nTECH_LOGIN=filelogin\nTECH_PASSWORD=filepw\n", 0644);
+    ::setenv("DRAVOLEN_PROVIDER", "embedded", 1);
+    ::setenv("DRAVOLEN_DATA_FOLDER", "/var/db", 1);
+    ::setenv("DRAVOLEN_TECH_LOGIN", "envlogin", 1);
+    ::setenv("DRAVOLEN_TECH_PASSWORD", "envpw", 1);
+    ::setenv("DRAVOLEN_ODBC_DRIVER", "Other", 1);
+    const PortSettings s = loadPortSettings(tmp.folder());
+    EXPECT_EQ(s.provider, Provider::Embedded);
+    EXPECT_EQ(s.dataFolder, "/var/db");
+    EXPECT_EQ(s.techLogin, "envlogin");
+    EXPECT_EQ(s.techPassword, "envpw");
+    EXPECT_EQ(s.odbcDriver, "Other");
+    EXPECT_EQ(s.secretsIgnoredReason, "") << "nothing of the file was needed";
+}
+
+TEST_F(PortSettingsTest, ConfigPathFromEnvironmentAndRelativeDataFolder) {
+    TempFolder other;
+    const std::string conf = other.write("my.conf", "[DRAVOLEN]\ndata_folder=db\n", 0600);
+    ::setenv("DRAVOLEN_CONFIG", conf.c_str(), 1);
+    const PortSettings s = loadPortSettings(tmp.folder());
+    EXPECT_EQ(s.configFile, conf);
+    EXPECT_TRUE(s.configFileFound);
+    EXPECT_EQ(s.dataFolder, tmp.file("db")) << "relative to the library folder";
+}
+
+TEST_F(PortSettingsTest, UnknownProviderIsRefused) {
+    writeConf("PROVIDER=oracle\n", 0600);
+    EXPECT_THROW(loadPortSettings(tmp.folder()), std::runtime_error);
+}
+
+TEST_F(PortSettingsTest, DescriptionNeverShowsThePassword) {
+    writeConf("TECH_LOGIN=tech\nTECH_PASSWORD=s3cret\n", 0600);
+    const std::string d = loadPortSettings(tmp.folder()).describe();
+    EXPECT_EQ(d.find("s3cret"), std::string::npos);
+    EXPECT_NE(d.find("password set"), std::string::npos);
+    EXPECT_NE(d.find("tech"), std::string::npos);
+}
+
+}  // namespace

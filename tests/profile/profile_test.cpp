@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include "platform/profile/profile.h"
+#include "tests/profile/temp_folder.h"
+
+using dravolen::profile::readProfileString;
+using dravolen::testing::TempFolder;
+
+namespace {
+
+struct ProfileCase {
+    const char* name;
+    const char* content;
+    const char* section;
+    const char* key;
+    const char* expected;  // with the default "<default>"
+};
+
+class ProfileRead : public ::testing::TestWithParam<ProfileCase> {};
+
+TEST_P(ProfileRead, ReadsAsTheWindowsProfileFunctions) {
+    TempFolder tmp;
+    const auto& c = GetParam();
+    const std::string file = tmp.write("VamFK.ini", c.content);
+    EXPECT_EQ(readProfileString(file, c.section, c.key, "<default>"), c.expected);
+}
+
+const ProfileCase kCases[] = {
+    {"plain", "[VAMFK]\nTESTOWANIE=T\n", "VAMFK", "TESTOWANIE", "T"},
+    {"section_and_key_case", "[VamFk]\ntestowanie=x\n", "VAMFK", "TESTOWANIE", "x"},
+    {"polish_letters_case", "[\xA3\xF3" "d\x9F]\nklucz\xB9=1\n", "\xA3\xD3" "D\x8F", "KLUCZ\xA5", "1"},
+    {"blanks_around_names_and_value", "  [ VAMFK ]  \n  TESTOWANIE  =   T  \n", "VAMFK", "TESTOWANIE", "T"},
+    {"blanks_inside_value_kept", "[S]\nK= a  b \n", "S", "K", "a  b"},
+    {"double_quotes_removed", "[S]\nK=\" quoted \"\n", "S", "K", " quoted "},
+    {"single_quotes_removed", "[S]\nK='x'\n", "S", "K", "x"},
+    {"unmatched_quotes_kept", "[S]\nK=\"x'\n", "S", "K", "\"x'"},
+    {"empty_value_is_not_default", "[S]\nK=\n", "S", "K", ""},
+    {"missing_key_gives_default", "[S]\nOTHER=1\n", "S", "K", "<default>"},
+    {"missing_section_gives_default", "[S]\nK=1\n", "T", "K", "<default>"},
+    {"key_of_another_section", "[A]\nK=1\n[B]\nX=2\n", "B", "K", "<default>"},
+    {"comment_line_ignored", "[S]\n;K=1\nK=2\n", "S", "K", "2"},
+    {"first_duplicate_wins", "[S]\nK=first\nK=second\n", "S", "K", "first"},
+    {"line_without_equals_ignored", "[S]\nK\nK=v\n", "S", "K", "v"},
+    {"crlf_lines", "[S]\r\nK=v\r\nL=w\r\n", "S", "L", "w"},
+    {"last_line_without_newline", "[S]\nK=v", "S", "K", "v"},
+    {"value_with_equals", "[S]\nK=a=b\n", "S", "K", "a=b"},
+    {"cp1250_bytes_unchanged", "[S]\nK=Za\xBF\xF3\xB3\xE6\n", "S", "K", "Za\xBF\xF3\xB3\xE6"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProfileRead, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Profile, LongValuesAreCutTo2047Characters) {
+    TempFolder tmp;
+    const std::string longValue(3000, 'x');
+    const std::string file = tmp.write("a.ini", "[S]\nK=" + longValue + "\nE=" + std::string(2047, 'y') + "\n");
+    EXPECT_EQ(readProfileString(file, "S", "K", ""), std::string(2047, 'x'));
+    EXPECT_EQ(readProfileString(file, "S", "E", ""), std::string(2047, 'y'));
+}
+
+TEST(Profile, MissingFileGivesDefaultAndIsReportedMissing) {
+    TempFolder tmp;
+    EXPECT_EQ(readProfileString(tmp.file("none.ini"), "S", "K", "d"), "d");
+    EXPECT_FALSE(dravolen::profile::fileExists(tmp.file("none.ini")));
+    EXPECT_FALSE(dravolen::profile::fileExists(tmp.folder()));
+    EXPECT_TRUE(dravolen::profile::fileExists(tmp.write("a.ini", "")));
+}
+
+TEST(Profile, EveryReadSeesTheCurrentFile) {
+    TempFolder tmp;
+    const std::string file = tmp.write("a.ini", "[S]\nK=1\n");
+    EXPECT_EQ(readProfileString(file, "S", "K", ""), "1");
+    tmp.write("a.ini", "[S]\nK=2\n");
+    EXPECT_EQ(readProfileString(file, "S", "K", ""), "2");
+}
+
+}  // namespace
