@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "service/log.h"
-#include "tests/profile/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 using namespace dravolen::service;
 using dravolen::testing::readFile;

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "platform/config/port_settings.h"
-#include "tests/profile/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 using namespace dravolen::config;
 using dravolen::testing::TempFolder;

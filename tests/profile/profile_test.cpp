@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/profile/profile.h"
-#include "tests/profile/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 using dravolen::profile::readProfileString;
 using dravolen::testing::TempFolder;

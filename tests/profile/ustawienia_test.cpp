@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "service/ustawienia.h"
-#include "tests/profile/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 using namespace dravolen::service;
 using dravolen::testing::TempFolder;

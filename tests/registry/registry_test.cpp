@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/registry/registry.h"
-#include "tests/profile/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 using namespace dravolen::registry;
 using dravolen::testing::TempFolder;
