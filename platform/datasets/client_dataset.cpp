@@ -1,0 +1,295 @@
+#include "platform/datasets/client_dataset.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/datasets/field_values.h"
+#include "platform/text/codepage.h"
+
+namespace dravolen::datasets {
+namespace {
+
+struct KindName {
+    FieldKind kind;
+    const char* name;
+};
+
+constexpr std::array<KindName, 19> kKindNames = {{
+    {FieldKind::String, "string"},       {FieldKind::WideString, "string.uni"},
+    {FieldKind::Fixed, "fixed"},         {FieldKind::FixedFmt, "fixedFMT"},
+    {FieldKind::Int8, "i1"},             {FieldKind::Int16, "i2"},
+    {FieldKind::Int32, "i4"},            {FieldKind::Int64, "i8"},
+    {FieldKind::UInt8, "ui1"},           {FieldKind::UInt16, "ui2"},
+    {FieldKind::UInt32, "ui4"},          {FieldKind::Float4, "r4"},
+    {FieldKind::Float8, "r8"},           {FieldKind::Boolean, "boolean"},
+    {FieldKind::Date, "date"},           {FieldKind::Time, "time"},
+    {FieldKind::DateTime, "dateTime"},   {FieldKind::SqlDateTime, "SQLdateTime"},
+    {FieldKind::Blob, "bin.hex"},
+}};
+
+}  // namespace
+
+const char* fieldTypeName(FieldKind kind) {
+    for (const auto& k : kKindNames)
+        if (k.kind == kind) return k.name;
+    return "string";
+}
+
+bool fieldKindFromName(std::string_view name, FieldKind& out) {
+    for (const auto& k : kKindNames)
+        if (equalsAscii(name, k.name)) {
+            out = k.kind;
+            return true;
+        }
+    return false;
+}
+
+FieldDef fieldFromSpec(const ado::FieldSpec& spec) {
+    FieldDef f;
+    f.name = spec.name;
+    switch (spec.type) {
+        case ado::FieldType::String: f.kind = FieldKind::String, f.width = spec.size; break;
+        case ado::FieldType::WString: f.kind = FieldKind::WideString, f.width = spec.size * 2; break;
+        case ado::FieldType::Guid: f.kind = FieldKind::String, f.width = 38, f.subtype = "Guid"; break;
+        case ado::FieldType::Integer: f.kind = FieldKind::Int32; break;
+        case ado::FieldType::Decimal:
+            f.kind = FieldKind::Fixed, f.width = spec.size, f.decimals = 4, f.hasDecimals = true;
+            break;
+        case ado::FieldType::Float: f.kind = FieldKind::Float8; break;
+        case ado::FieldType::Currency: f.kind = FieldKind::Float8, f.subtype = "Money"; break;
+        case ado::FieldType::DateTime: f.kind = FieldKind::DateTime; break;
+        case ado::FieldType::Boolean: f.kind = FieldKind::Boolean; break;
+        case ado::FieldType::Memo: f.kind = FieldKind::Blob, f.subtype = "Text"; break;
+    }
+    return f;
+}
+
+TClientDataSet::TClientDataSet(std::string name) : name_(std::move(name)) {}
+
+void TClientDataSet::fail(const std::string& message) const {
+    throw DataSetError(name_.empty() ? message : name_ + ": " + message);
+}
+
+void TClientDataSet::checkActive() const {
+    if (!Active()) fail("Cannot perform this operation on a closed dataset");
+}
+
+void TClientDataSet::Close() {
+    state_ = DataSetState::Inactive;
+    fields_.clear();
+    upperNames_.clear();
+    params_.clear();
+    rows_.clear();
+    buffer_.clear();
+    cursor_ = 0;
+    eof_ = true;
+    nextChange_ = 1;
+}
+
+void TClientDataSet::indexFields() {
+    upperNames_.clear();
+    for (const auto& f : fields_) upperNames_.push_back(text::upperCp1250(f.name));
+}
+
+void TClientDataSet::open() {
+    indexFields();
+    state_ = DataSetState::Browse;
+    First();
+}
+
+void TClientDataSet::Fill(std::vector<FieldDef> fields, std::vector<std::vector<Value>> rows) {
+    Close();
+    fields_ = std::move(fields);
+    rows_.reserve(rows.size());
+    for (auto& values : rows) {
+        if (values.size() != fields_.size()) {
+            Close();
+            fail("Row of " + std::to_string(values.size()) + " values for " +
+                 std::to_string(fields_.size()) + " fields");
+        }
+        Row row;
+        row.values.reserve(values.size());
+        for (std::size_t i = 0; i < values.size(); ++i) row.values.push_back(toFieldValue(fields_[i], values[i]));
+        rows_.push_back(std::move(row));
+    }
+    open();
+}
+
+void TClientDataSet::Fill(const std::vector<ado::FieldSpec>& specs, std::vector<std::vector<Value>> rows) {
+    std::vector<FieldDef> fields;
+    fields.reserve(specs.size());
+    for (const auto& s : specs) fields.push_back(fieldFromSpec(s));
+    Fill(std::move(fields), std::move(rows));
+}
+
+int TClientDataSet::FindField(std::string_view name) const {
+    // Called for every field of every row: compares without building texts.
+    static const std::array<unsigned char, 256> upper = [] {
+        std::array<unsigned char, 256> t{};
+        for (int b = 0; b < 256; ++b)
+            t[b] = static_cast<unsigned char>(text::upperCp1250(std::string(1, static_cast<char>(b)))[0]);
+        return t;
+    }();
+    auto matches = [&](std::size_t i) {
+        if (fields_[i].name == name) return true;  // as a rule the name is spelt as declared
+        const std::string& candidate = upperNames_[i];
+        if (candidate.size() != name.size()) return false;
+        for (std::size_t k = 0; k < name.size(); ++k)
+            if (upper[static_cast<unsigned char>(name[k])] != static_cast<unsigned char>(candidate[k])) return false;
+        return true;
+    };
+    // A walk reads the fields in the same order row after row.
+    const std::size_t n = upperNames_.size();
+    for (std::size_t step = 0; step < n; ++step) {
+        std::size_t i = (lastFound_ + 1 + step) % n;
+        if (matches(i)) {
+            lastFound_ = i;
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+int TClientDataSet::fieldIndex(std::string_view name) const {
+    int i = FindField(name);
+    if (i < 0) fail("Field '" + std::string(name) + "' not found");
+    return i;
+}
+
+void TClientDataSet::seekVisible(std::size_t from) {
+    cursor_ = from;
+    while (cursor_ < rows_.size() && rows_[cursor_].deleted) ++cursor_;
+}
+
+void TClientDataSet::First() {
+    checkActive();
+    checkBrowseMode();
+    seekVisible(0);
+    eof_ = cursor_ >= rows_.size();
+}
+
+void TClientDataSet::Next() {
+    checkActive();
+    checkBrowseMode();
+    if (eof_) return;
+    std::size_t at = cursor_;
+    seekVisible(cursor_ + 1);
+    if (cursor_ >= rows_.size()) {  // stays on the last row, as the platform's cursor does
+        cursor_ = at;
+        eof_ = true;
+    }
+}
+
+int TClientDataSet::RecordCount() const {
+    return static_cast<int>(std::count_if(rows_.begin(), rows_.end(), [](const Row& r) { return !r.deleted; }));
+}
+
+int TClientDataSet::ChangeCount() const {
+    return static_cast<int>(std::count_if(rows_.begin(), rows_.end(), [](const Row& r) {
+        return r.deleted || r.status != RowStatus::Unmodified;
+    }));
+}
+
+const Value& TClientDataSet::FieldValue(int index) const {
+    static const Value null;
+    checkActive();
+    if (index < 0 || index >= FieldCount()) fail("Field index out of range");
+    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) return buffer_[index];
+    return hasCurrent() ? rows_[cursor_].values[index] : null;
+}
+
+const Value& TClientDataSet::FieldByName(std::string_view name) const {
+    checkActive();
+    return FieldValue(fieldIndex(name));
+}
+
+void TClientDataSet::Edit() {
+    checkActive();
+    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) return;
+    if (!hasCurrent()) fail("Cannot perform this operation on an empty dataset");
+    buffer_ = rows_[cursor_].values;
+    bufferTouched_ = false;
+    state_ = DataSetState::Edit;
+}
+
+void TClientDataSet::Append() {
+    checkActive();
+    checkBrowseMode();
+    buffer_.assign(fields_.size(), Value());
+    bufferTouched_ = false;
+    state_ = DataSetState::Insert;
+}
+
+void TClientDataSet::SetFieldValue(std::string_view name, const Value& value) {
+    checkActive();
+    int i = fieldIndex(name);
+    if (state_ != DataSetState::Edit && state_ != DataSetState::Insert) fail("Dataset not in edit or insert mode");
+    buffer_[i] = toFieldValue(fields_[i], value);
+    bufferTouched_ = true;
+}
+
+void TClientDataSet::Post() {
+    checkActive();
+    if (state_ == DataSetState::Insert) {
+        Row row;
+        row.values = std::move(buffer_);
+        if (logChanges_) {
+            row.status = RowStatus::Inserted;
+            row.changeOrder = nextChange_++;
+        }
+        rows_.push_back(std::move(row));
+        cursor_ = rows_.size() - 1;
+        eof_ = false;
+    } else if (state_ == DataSetState::Edit && bufferTouched_) {
+        Row& row = rows_[cursor_];
+        if (logChanges_ && row.status == RowStatus::Unmodified) {
+            row.original = std::move(row.values);
+            row.status = RowStatus::Modified;
+            row.changeOrder = nextChange_++;
+        }
+        row.values = std::move(buffer_);
+    }
+    buffer_.clear();
+    state_ = DataSetState::Browse;
+}
+
+void TClientDataSet::Cancel() {
+    checkActive();
+    buffer_.clear();
+    state_ = DataSetState::Browse;
+}
+
+void TClientDataSet::checkBrowseMode() {
+    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) Post();
+}
+
+void TClientDataSet::Delete() {
+    checkActive();
+    if (state_ == DataSetState::Insert) {
+        Cancel();
+        return;
+    }
+    Cancel();
+    if (!hasCurrent()) fail("Cannot perform this operation on an empty dataset");
+    Row& row = rows_[cursor_];
+    std::size_t at = cursor_;
+    if (!logChanges_ || row.status == RowStatus::Inserted) {
+        rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(at));
+    } else {
+        if (row.status == RowStatus::Unmodified) row.original = row.values;
+        row.deleted = true;
+        row.changeOrder = nextChange_++;
+        ++at;
+    }
+    seekVisible(at);
+    if (cursor_ < rows_.size()) return;
+    // No row after the deleted one: the cursor goes to the new last row.
+    eof_ = true;
+    while (cursor_ > 0) {
+        --cursor_;
+        if (!rows_[cursor_].deleted) return;
+    }
+    cursor_ = rows_.size();
+}
+
+}  // namespace dravolen::datasets

@@ -1,0 +1,173 @@
+#pragma once
+// The client dataset: rows held in memory with their field definitions, a
+// cursor, edits kept in a change log, and the XML data packet it loads and
+// saves (packet_reader.cpp, packet_writer.cpp).
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/ado/types.h"
+#include "platform/value/value.h"
+
+namespace dravolen::datasets {
+
+// A dataset failure with the platform's message (prefixed with the dataset's
+// name and ": " where it has one).
+class DataSetError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A text that cannot be loaded as a data packet.
+class PacketError : public DataSetError {
+public:
+    using DataSetError::DataSetError;
+};
+
+// Column types of the data packet, one per fieldtype name.
+enum class FieldKind {
+    String,       // "string": 8-bit text (Windows-1250)
+    WideString,   // "string.uni"
+    Fixed,        // "fixed": BCD number
+    FixedFmt,     // "fixedFMT": BCD number of higher precision
+    Int8,         // "i1"
+    Int16,        // "i2"
+    Int32,        // "i4"
+    Int64,        // "i8"
+    UInt8,        // "ui1"
+    UInt16,       // "ui2"
+    UInt32,       // "ui4"
+    Float4,       // "r4"
+    Float8,       // "r8" (SUBTYPE "Money" for currency fields)
+    Boolean,      // "boolean"
+    Date,         // "date"
+    Time,         // "time"
+    DateTime,     // "dateTime"
+    SqlDateTime,  // "SQLdateTime"
+    Blob,         // "bin.hex": base64 content; SUBTYPE Text, WideText, Binary...
+};
+
+// The fieldtype name written for a kind, and the kind of a name compared
+// without regard to case (false for a name that is not a column type).
+const char* fieldTypeName(FieldKind kind);
+bool fieldKindFromName(std::string_view name, FieldKind& out);
+
+struct FieldDef {
+    std::string name;  // the field's name and its ROW attribute (Windows-1250)
+    FieldKind kind = FieldKind::String;
+    std::int32_t width = 0;     // WIDTH; 0 when the packet gives none
+    std::int32_t decimals = 0;  // DECIMALS
+    bool hasDecimals = false;
+    std::string subtype;        // SUBTYPE ("Money", "Guid", "Text", ...)
+    bool required = false;
+    bool readOnly = false;
+    bool hidden = false;
+    // Any further FIELD attributes, kept as they came.
+    std::vector<std::pair<std::string, std::string>> otherAttributes;
+};
+
+// Field definition of a provider's column.
+FieldDef fieldFromSpec(const ado::FieldSpec& spec);
+
+enum class DataSetState { Inactive, Browse, Edit, Insert };
+
+class TClientDataSet {
+public:
+    explicit TClientDataSet(std::string name = {});
+
+    const std::string& Name() const { return name_; }
+
+    // --- opening and closing
+    bool Active() const { return state_ != DataSetState::Inactive; }
+    DataSetState State() const { return state_; }
+    // Drops fields, rows, change log and packet parameters.
+    void Close();
+    // Opens the dataset with these fields and rows, as a provider hands them
+    // over; values are converted to their field's type. No change log.
+    void Fill(std::vector<FieldDef> fields, std::vector<std::vector<Value>> rows);
+    void Fill(const std::vector<ado::FieldSpec>& specs, std::vector<std::vector<Value>> rows);
+
+    // --- the XML data packet (Windows-1250 text)
+    // Closes the dataset, then opens it with the packet; PacketError when the
+    // text is not a data packet (the dataset stays closed then).
+    void LoadFromXml(std::string_view packet);
+    // Posts a pending edit, then writes the packet with the change log.
+    std::string SaveToXml();
+
+    // --- structure
+    const std::vector<FieldDef>& Fields() const { return fields_; }
+    int FieldCount() const { return static_cast<int>(fields_.size()); }
+    // -1 when there is no such field; names compared without regard to case.
+    int FindField(std::string_view name) const;
+    // Packet PARAMS attributes other than CHANGE_LOG, in their order.
+    const std::vector<std::pair<std::string, std::string>>& PacketParams() const { return params_; }
+
+    // --- navigation
+    void First();
+    void Next();
+    bool Eof() const { return eof_; }
+    bool IsEmpty() const { return RecordCount() == 0; }
+    int RecordCount() const;
+
+    // --- fields of the current row (the edit buffer while editing); an
+    // empty dataset reads Null. "Field '%s' not found" for an unknown name.
+    const Value& FieldByName(std::string_view name) const;
+    const Value& FieldValue(int index) const;
+
+    // --- editing
+    void Edit();
+    void Append();
+    // Needs Edit or Append first; the value is converted to the field's type.
+    void SetFieldValue(std::string_view name, const Value& value);
+    void Post();
+    void Cancel();
+    void Delete();
+
+    bool LogChanges() const { return logChanges_; }
+    void SetLogChanges(bool on) { logChanges_ = on; }
+    // Rows inserted, modified or deleted since loading, as the change log holds them.
+    int ChangeCount() const;
+
+private:
+    enum class RowStatus : std::uint8_t { Unmodified, Modified, Inserted };
+    struct Row {
+        std::vector<Value> values;    // current values
+        std::vector<Value> original;  // as loaded, for a modified or deleted row
+        RowStatus status = RowStatus::Unmodified;
+        bool deleted = false;
+        std::uint32_t changeOrder = 0;  // place of the row's change in the log
+    };
+
+    [[noreturn]] void fail(const std::string& message) const;
+    void checkActive() const;
+    int fieldIndex(std::string_view name) const;
+    void indexFields();
+    void open();
+    void seekVisible(std::size_t from);
+    bool hasCurrent() const { return cursor_ < rows_.size() && !rows_[cursor_].deleted; }
+    void checkBrowseMode();
+
+    // Packet loading, in packet_reader.cpp.
+    friend class PacketReader;
+    // Packet writing, in packet_writer.cpp.
+    friend class PacketWriter;
+
+    std::string name_;
+    DataSetState state_ = DataSetState::Inactive;
+    std::vector<FieldDef> fields_;
+    std::vector<std::string> upperNames_;  // field names upper-cased, for lookups
+    mutable std::size_t lastFound_ = 0;    // where the next lookup starts
+    std::vector<std::pair<std::string, std::string>> params_;
+    std::vector<Row> rows_;
+    std::size_t cursor_ = 0;
+    bool eof_ = true;
+    bool logChanges_ = true;
+    std::uint32_t nextChange_ = 1;
+    std::vector<Value> buffer_;  // the row being edited or appended
+    bool bufferTouched_ = false;
+};
+
+}  // namespace dravolen::datasets

@@ -1,0 +1,33 @@
+#pragma once
+// Data packets passed in the methods' text parameters: reading one into a
+// client dataset, writing into its rows, giving it back, and the XML text
+// that goes to the database.
+#include <string>
+#include <string_view>
+
+#include "platform/datasets/client_dataset.h"
+
+namespace dravolen::service {
+
+// Converts the COM string to Windows-1250 ("?" for what it lacks) and loads
+// it into the dataset, closing it first; PacketError when it is no packet.
+void WczytajPakiet(datasets::TClientDataSet& cds, std::u16string_view pakiet);
+
+// True when the dataset is at its end right after opening: no rows.
+bool PakietPusty(const datasets::TClientDataSet& cds);
+
+// Writes one column of the current row: edit, assign, post.
+void ZapiszPoleWiersza(datasets::TClientDataSet& cds, std::string_view pole, const Value& wartosc);
+
+// Saves the dataset with its change log, gives the text back as a COM
+// string and closes the dataset.
+std::u16string ZwrocPakiet(datasets::TClientDataSet& cds);
+
+// Makes the XML declaration name the encoding windows-1250: every
+// ?xml version="1.0" (any case) becomes ?xml version="1.0" encoding="windows-1250" .
+std::string UstawKodowanieXml(std::string_view xml);
+
+// The dataset saved as XML for a stored procedure (Windows-1250 text).
+std::string XmlDlaBazy(datasets::TClientDataSet& cds);
+
+}  // namespace dravolen::service

@@ -1,0 +1,110 @@
+#include "service/zrzut_parametrow.h"
+
+#include <cmath>
+#include <cstdio>
+#include <exception>
+
+#include "platform/text/codepage.h"
+#include "service/log.h"
+
+namespace dravolen::service {
+namespace {
+
+std::u16string ascii(std::string_view s) { return std::u16string(s.begin(), s.end()); }
+
+// The regional separators of the systems the service runs on (Polish).
+constexpr char16_t kSeparatorDziesietny = u',';
+constexpr char16_t kSeparatorTysiecy = u' ';
+
+std::u16string formatDaty(text::OleDate d) {
+    if (!std::isfinite(d) || d < -693593.0 || d >= 2958466.0)
+        throw ConversionError("Invalid argument to date encode");
+    return ascii(text::formatDate(text::decodeDate(d), "yyyy-mm-dd hh:nn:ss"));
+}
+
+std::u16string zPrzecinkiem(std::string s) {
+    std::u16string u = ascii(s);
+    for (char16_t& c : u)
+        if (c == u'.') c = kSeparatorDziesietny;
+    return u;
+}
+
+// A variant's value as text, as the platform converts it with the regional
+// settings; a value without a text form fails.
+std::u16string tekstWariantu(const Value& v) {
+    switch (v.kind()) {
+        case ValueKind::Null: return u"[NULL]";
+        case ValueKind::String:
+        case ValueKind::WString: return v.asWString();
+        case ValueKind::Double: {
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%.15g", v.asDouble());
+            return zPrzecinkiem(buf);
+        }
+        case ValueKind::Currency: return zPrzecinkiem(text::formatPlain(v.asCurrency()));
+        case ValueKind::Bytes: throw ConversionError("Could not convert variant of type (Array Byte) into type (String)");
+        default: return ascii(v.debugText());
+    }
+}
+
+struct TekstPozycji {
+    std::u16string operator()(std::u16string_view s) const { return std::u16string(s); }
+    std::u16string operator()(std::int32_t i) const { return ascii(std::to_string(i)); }
+    std::u16string operator()(DateTime d) const { return formatDaty(d.days); }
+    std::u16string operator()(Currency c) const { return zrzut::FormatKwoty(c); }
+    std::u16string operator()(const Value& v) const { return tekstWariantu(v); }
+};
+
+}  // namespace
+
+std::u16string zrzut::FormatKwoty(Currency kwota) {
+    std::int64_t setne = kwota.rounded(2).scaled / 100;
+    bool ujemna = setne < 0;
+    std::uint64_t wartosc = ujemna ? 0 - static_cast<std::uint64_t>(setne) : static_cast<std::uint64_t>(setne);
+    std::string calosc = wartosc / 100 ? std::to_string(wartosc / 100) : std::string();
+    std::u16string wynik = ujemna ? u"-" : u"";
+    for (std::size_t i = 0; i < calosc.size(); ++i) {
+        if (i && (calosc.size() - i) % 3 == 0) wynik += kSeparatorTysiecy;
+        wynik += static_cast<char16_t>(calosc[i]);
+    }
+    unsigned grosze = static_cast<unsigned>(wartosc % 100);
+    wynik += kSeparatorDziesietny;
+    wynik += static_cast<char16_t>(u'0' + grosze / 10);
+    wynik += static_cast<char16_t>(u'0' + grosze % 10);
+    return wynik;
+}
+
+std::string ZrzutParametrow(std::u16string_view login, std::span<const zrzut::Pozycja> pozycje) {
+    std::u16string wpis = u"PARAMETRY:\r\n    pLogin: ";
+    wpis += login;
+    for (const auto& p : pozycje) {
+        wpis += u"\r\n";
+        wpis += text::utf8ToUtf16(p.etykieta);
+        wpis += std::visit(TekstPozycji{}, p.wartosc);
+    }
+    return text::utf16ToCp1250(wpis);
+}
+
+std::string ZrzutParametrow(std::u16string_view login, std::initializer_list<zrzut::Pozycja> pozycje) {
+    return ZrzutParametrow(login, std::span<const zrzut::Pozycja>(pozycje.begin(), pozycje.size()));
+}
+
+std::string ZrzutParametrowLubBlad(std::u16string_view login, std::span<const zrzut::Pozycja> pozycje) {
+    try {
+        return ZrzutParametrow(login, pozycje);
+    } catch (const std::exception& e) {
+        return text::utf8ToCp1250("Wystąpił błąd podczas zapisywania parametrów -> ") + e.what();
+    }
+}
+
+void ZapiszZrzutParametrow(const std::string& metoda, std::u16string_view login,
+                           std::initializer_list<zrzut::Pozycja> pozycje) {
+    try {
+        ZapiszLog(ZrzutParametrowLubBlad(login, std::span<const zrzut::Pozycja>(pozycje.begin(), pozycje.size())),
+                  metoda);
+    } catch (const std::exception&) {
+        // The dump never stops the call.
+    }
+}
+
+}  // namespace dravolen::service

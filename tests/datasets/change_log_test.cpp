@@ -1,0 +1,171 @@
+// Edits kept as the change log through saving and loading again.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "platform/datasets/client_dataset.h"
+#include "tests/datasets/packets.h"
+
+namespace dravolen::datasets {
+namespace {
+
+using testing::kFiveRows;
+using testing::kIdBladFields;
+using testing::packet;
+
+std::string rowData(const std::string& xml) {
+    auto b = xml.find("<ROWDATA>"), e = xml.find("</ROWDATA>");
+    return xml.substr(b + 9, e - b - 9);
+}
+
+std::string paramsOf(const std::string& xml) {
+    auto b = xml.find("<PARAMS"), e = xml.find("/>", b);
+    return xml.substr(b, e - b + 2);
+}
+
+std::vector<std::string> column(TClientDataSet& ds, const char* name) {
+    std::vector<std::string> out;
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+        Value v = ds.FieldByName(name);
+        out.push_back(v.isNull() ? "<null>" : v.asString());
+    }
+    return out;
+}
+
+// Writes BLAD into the rows with the given IDs, as a method answers a packet.
+void writeErrors(TClientDataSet& ds, std::map<int, std::string> errors) {
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+        auto it = errors.find(ds.FieldByName("ID").asInt32());
+        if (it == errors.end()) continue;
+        ds.Edit();
+        ds.SetFieldValue("BLAD", it->second);
+        ds.Post();
+    }
+}
+
+TEST(ChangeLog, TwoEditsOfFiveRowsAreGivenBackAsModifiedRows) {
+    TClientDataSet ds("cds");
+    ds.LoadFromXml(kFiveRows);
+    writeErrors(ds, {{2, "brak konta"}, {4, "z\xB3y MPK"}});
+    std::string answer = ds.SaveToXml();
+
+    EXPECT_EQ(paramsOf(answer), "<PARAMS CHANGE_LOG=\"6 2 8 7 4 8\"/>");
+    EXPECT_EQ(rowData(answer),
+              "<ROW ID=\"1\" BLAD=\"\"/><ROW RowState=\"1\" ID=\"2\" BLAD=\"\"/><ROW ID=\"3\" BLAD=\"\"/>"
+              "<ROW RowState=\"1\" ID=\"4\" BLAD=\"\"/><ROW ID=\"5\" BLAD=\"\"/>"
+              "<ROW RowState=\"8\" ID=\"2\" BLAD=\"brak konta\"/><ROW RowState=\"8\" ID=\"4\" BLAD=\"z\xB3y MPK\"/>");
+
+    TClientDataSet again;
+    again.LoadFromXml(answer);
+    EXPECT_EQ(again.RecordCount(), 5);
+    EXPECT_EQ(again.ChangeCount(), 2);
+    EXPECT_EQ(column(again, "BLAD"), (std::vector<std::string>{"", "brak konta", "", "z\xB3y MPK", ""}));
+    EXPECT_EQ(column(again, "ID"), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+    EXPECT_EQ(again.SaveToXml(), answer);
+}
+
+TEST(ChangeLog, EditingARowTwiceKeepsOneChangeWithTheFirstOriginal) {
+    TClientDataSet ds;
+    ds.LoadFromXml(kFiveRows);
+    writeErrors(ds, {{3, "pierwszy"}});
+    writeErrors(ds, {{3, "drugi"}});
+    std::string answer = ds.SaveToXml();
+    EXPECT_EQ(paramsOf(answer), "<PARAMS CHANGE_LOG=\"6 3 8\"/>");
+    EXPECT_NE(answer.find("<ROW RowState=\"1\" ID=\"3\" BLAD=\"\"/>"), std::string::npos);
+    EXPECT_NE(answer.find("<ROW RowState=\"8\" ID=\"3\" BLAD=\"drugi\"/>"), std::string::npos);
+}
+
+TEST(ChangeLog, InsertAndDeleteAreLoggedInTheOrderMade) {
+    TClientDataSet ds;
+    ds.LoadFromXml(kFiveRows);
+    ds.Append();
+    ds.SetFieldValue("ID", 6);
+    ds.Post();
+    ds.First();
+    ds.Next();  // ID 2
+    ds.Delete();
+    EXPECT_EQ(ds.FieldByName("ID").asInt32(), 3);  // the cursor moves to the next row
+    std::string answer = ds.SaveToXml();
+    EXPECT_EQ(paramsOf(answer), "<PARAMS CHANGE_LOG=\"6 0 4 7 2 2\"/>");
+    EXPECT_NE(answer.find("<ROW RowState=\"4\" ID=\"6\"/><ROW RowState=\"2\" ID=\"2\" BLAD=\"\"/>"), std::string::npos);
+
+    TClientDataSet again;
+    again.LoadFromXml(answer);
+    EXPECT_EQ(column(again, "ID"), (std::vector<std::string>{"1", "3", "4", "5", "6"}));
+    EXPECT_EQ(again.ChangeCount(), 2);
+    EXPECT_EQ(again.SaveToXml(), answer);
+}
+
+TEST(ChangeLog, AnInsertedRowDeletedAgainLeavesNoTrace) {
+    TClientDataSet ds;
+    ds.LoadFromXml(kFiveRows);
+    ds.Append();
+    ds.SetFieldValue("ID", 6);
+    ds.Post();
+    ds.Delete();
+    EXPECT_EQ(ds.RecordCount(), 5);
+    EXPECT_EQ(ds.SaveToXml().find("CHANGE_LOG"), std::string::npos);
+}
+
+// The platform's own form: the original without RowState, the modified
+// record holding only the values that changed, CHANGE_LOG naming the pair.
+TEST(ChangeLog, APlatformPacketWithEditsLoadsItsCurrentValues) {
+    TClientDataSet ds;
+    ds.LoadFromXml(packet(kIdBladFields,
+                          "<ROW ID=\"1\" BLAD=\"a\"/><ROW ID=\"2\" BLAD=\"b\"/><ROW RowState=\"8\" BLAD=\"nowy\"/>"
+                          "<ROW RowState=\"4\" ID=\"9\"/>",
+                          "<PARAMS LCID=\"1045\" CHANGE_LOG=\"3 1 8 4 0 4\"/>"));
+    EXPECT_EQ(column(ds, "ID"), (std::vector<std::string>{"1", "2", "9"}));
+    EXPECT_EQ(column(ds, "BLAD"), (std::vector<std::string>{"nowy", "b", "<null>"}));
+    EXPECT_EQ(ds.ChangeCount(), 2);
+    std::string saved = ds.SaveToXml();
+    EXPECT_EQ(paramsOf(saved), "<PARAMS LCID=\"1045\" CHANGE_LOG=\"3 1 8 4 0 4\"/>");
+    EXPECT_NE(saved.find("<ROW RowState=\"1\" ID=\"1\" BLAD=\"a\"/>"), std::string::npos);
+    EXPECT_NE(saved.find("<ROW RowState=\"8\" ID=\"1\" BLAD=\"nowy\"/>"), std::string::npos);
+}
+
+TEST(ChangeLog, AChainOfEditsEndsInItsLastValues) {
+    TClientDataSet ds;
+    ds.LoadFromXml(packet(kIdBladFields,
+                          "<ROW ID=\"1\" BLAD=\"a\"/><ROW RowState=\"8\" BLAD=\"b\"/><ROW RowState=\"8\" ID=\"7\"/>",
+                          "<PARAMS CHANGE_LOG=\"2 1 8 3 2 8\"/>"));
+    EXPECT_EQ(ds.RecordCount(), 1);
+    EXPECT_EQ(ds.FieldByName("ID").asInt32(), 7);
+    EXPECT_EQ(ds.FieldByName("BLAD").asString(), "b");
+    EXPECT_EQ(paramsOf(ds.SaveToXml()), "<PARAMS CHANGE_LOG=\"2 1 8\"/>");
+}
+
+TEST(ChangeLog, WithoutChangeLogRowStatesPairEachEditWithItsOriginal) {
+    TClientDataSet ds;
+    ds.LoadFromXml(packet(kIdBladFields,
+                          "<ROW RowState=\"1\" ID=\"1\" BLAD=\"a\"/><ROW RowState=\"8\" BLAD=\"b\"/>"
+                          "<ROW ID=\"2\"/><ROW RowState=\"2\" ID=\"3\"/>"));
+    EXPECT_EQ(column(ds, "BLAD"), (std::vector<std::string>{"b", "<null>"}));
+    EXPECT_EQ(ds.ChangeCount(), 2);
+}
+
+TEST(ChangeLog, SwitchedOffTheEditsGoIntoTheRows) {
+    TClientDataSet ds;
+    ds.LoadFromXml(kFiveRows);
+    ds.SetLogChanges(false);
+    writeErrors(ds, {{1, "x"}});
+    ds.First();
+    ds.Delete();
+    std::string saved = ds.SaveToXml();
+    EXPECT_EQ(saved.find("CHANGE_LOG"), std::string::npos);
+    EXPECT_EQ(saved.find("RowState"), std::string::npos);
+    EXPECT_EQ(ds.RecordCount(), 4);
+}
+
+TEST(ChangeLog, AnInconsistentChangeLogIsRefused) {
+    for (const char* log : {"1 2", "9 1 8", "2 2 8", "2 1 0", "2 3 8", "x 1 8", "2 1 8 3 1 8"}) {
+        TClientDataSet ds;
+        std::string p = packet(kIdBladFields, "<ROW ID=\"1\"/><ROW ID=\"2\"/><ROW ID=\"3\"/>",
+                               std::string("<PARAMS CHANGE_LOG=\"") + log + "\"/>");
+        EXPECT_THROW(ds.LoadFromXml(p), PacketError) << log;
+        EXPECT_FALSE(ds.Active());
+    }
+}
+
+}  // namespace
+}  // namespace dravolen::datasets
