@@ -50,4 +50,7 @@ struct FieldSpec {
     std::int32_t size = 0;
 };
 
+// The isolation levels a connection can ask for; the service uses read committed.
+enum class IsolationLevel { ReadCommitted, Serializable };
+
 }  // namespace dravolen::ado

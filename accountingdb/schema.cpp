@@ -1,0 +1,308 @@
+#include "accountingdb/schema.h"
+
+#include <string>
+
+namespace dravolen::accountingdb {
+namespace {
+
+// Texts that SQL Server compares without regard to case use PL_CI; GUIDs
+// are kept in their upper-case braced form; amounts and dates are reals
+// (dates as days since 1899-12-30).
+constexpr const char* kTables = R"sql(
+CREATE TABLE IF NOT EXISTS schemat (
+  wersja INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS firmy (
+  id_firmy INTEGER PRIMARY KEY,
+  nazwa TEXT NOT NULL COLLATE PL_CI
+);
+CREATE TABLE IF NOT EXISTS rok (
+  id_rok INTEGER PRIMARY KEY AUTOINCREMENT,
+  id_firmy INTEGER NOT NULL REFERENCES firmy(id_firmy),
+  rok INTEGER NOT NULL,
+  UNIQUE (id_firmy, rok)
+);
+CREATE TABLE IF NOT EXISTS rok_miesiace (
+  id_rok INTEGER NOT NULL REFERENCES rok(id_rok) ON DELETE CASCADE,
+  miesiac INTEGER NOT NULL CHECK (miesiac BETWEEN 1 AND 12),
+  zamkniety INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (id_rok, miesiac)
+);
+CREATE TABLE IF NOT EXISTS mpz (
+  id_mpz INTEGER PRIMARY KEY AUTOINCREMENT,
+  id_firmy INTEGER NOT NULL REFERENCES firmy(id_firmy),
+  symbol TEXT NOT NULL COLLATE PL_CI,
+  nazwa TEXT COLLATE PL_CI,
+  UNIQUE (id_firmy, symbol)
+);
+CREATE TABLE IF NOT EXISTS mpk (
+  id_mpk INTEGER PRIMARY KEY AUTOINCREMENT,
+  id_firmy INTEGER NOT NULL REFERENCES firmy(id_firmy),
+  symbol TEXT NOT NULL COLLATE PL_CI,
+  nazwa TEXT COLLATE PL_CI,
+  UNIQUE (id_firmy, symbol)
+);
+CREATE TABLE IF NOT EXISTS konta (
+  id_konta INTEGER PRIMARY KEY AUTOINCREMENT,
+  id_firmy INTEGER NOT NULL REFERENCES firmy(id_firmy),
+  id_rok INTEGER NOT NULL REFERENCES rok(id_rok),
+  konto TEXT NOT NULL COLLATE PL_CI,
+  nazwa TEXT COLLATE PL_CI,
+  UNIQUE (id_rok, konto)
+);
+CREATE TABLE IF NOT EXISTS slownik_dokumentow (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  id_firmy INTEGER NOT NULL REFERENCES firmy(id_firmy),
+  typ TEXT NOT NULL COLLATE PL_CI,
+  symbol TEXT NOT NULL COLLATE PL_CI,
+  UNIQUE (id_firmy, symbol)
+);
+CREATE TABLE IF NOT EXISTS slownik_rejestrow (
+  id_rejestru INTEGER PRIMARY KEY AUTOINCREMENT,
+  id_firmy INTEGER NOT NULL REFERENCES firmy(id_firmy),
+  symbol TEXT NOT NULL COLLATE PL_CI,
+  rodzaj TEXT NOT NULL COLLATE PL_CI,
+  UNIQUE (id_firmy, symbol, rodzaj)
+);
+CREATE TABLE IF NOT EXISTS dok_ksieg (
+  id_dokumentu INTEGER PRIMARY KEY AUTOINCREMENT,
+  id_dokumentu_alt TEXT NOT NULL UNIQUE,
+  id_firmy INTEGER NOT NULL REFERENCES firmy(id_firmy),
+  id_mpz INTEGER REFERENCES mpz(id_mpz),
+  typ TEXT COLLATE PL_CI,
+  symbol TEXT COLLATE PL_CI,
+  data_wystawienia REAL,
+  rok INTEGER,
+  miesiac INTEGER,
+  numer INTEGER,
+  nr_obcy TEXT COLLATE PL_CI,
+  symbol_waluty TEXT COLLATE PL_CI,
+  kurs REAL,
+  opis TEXT
+);
+CREATE TABLE IF NOT EXISTS ksiegowania (
+  id_ksiegowania INTEGER PRIMARY KEY AUTOINCREMENT,
+  id_ksiegowania_alt TEXT NOT NULL UNIQUE,
+  id_dokumentu INTEGER NOT NULL REFERENCES dok_ksieg(id_dokumentu),
+  id_klucz_obcy TEXT,
+  mpz TEXT COLLATE PL_CI,
+  konto TEXT COLLATE PL_CI,
+  kwota_wn REAL NOT NULL DEFAULT 0,
+  kwota_ma REAL NOT NULL DEFAULT 0,
+  mpk TEXT COLLATE PL_CI,
+  komentarz TEXT,
+  wyroznik TEXT COLLATE PL_CI,
+  transakcja TEXT COLLATE PL_CI,
+  korekta TEXT COLLATE PL_CI,
+  termin_zaplaty REAL,
+  data_wystawienia REAL,
+  auto TEXT
+);
+CREATE INDEX IF NOT EXISTS ksiegowania_klucz ON ksiegowania (id_klucz_obcy, mpz);
+CREATE TABLE IF NOT EXISTS klucze_obce (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  id_klucz_obcy TEXT NOT NULL,
+  id_rejestru_alt TEXT,
+  id_ksiegowania_alt TEXT,
+  mpz TEXT COLLATE PL_CI,
+  id_firmy INTEGER
+);
+CREATE INDEX IF NOT EXISTS klucze_obce_klucz ON klucze_obce (id_klucz_obcy);
+-- Sales registers (RS domestic, RSW intra-Community) with their positions,
+-- and what the step-by-step sales posting writes beside them. These tables
+-- are shared by the register deletion and comparison procedures and by the
+-- sales posting procedures (DODAJ_REJESTR_SPRZEDAZY and its kin): add
+-- columns here rather than new tables for the same things. A register
+-- belongs to an accounting document (dok_ksieg.id_dokumentu_alt); deleting
+-- it deletes its positions and frees its key in klucze_obce.
+CREATE TABLE IF NOT EXISTS rejestry_sprzedazy (
+  id_rejestru INTEGER PRIMARY KEY AUTOINCREMENT,
+  id_rejestru_alt TEXT NOT NULL UNIQUE,
+  rodzaj TEXT NOT NULL COLLATE PL_CI CHECK (rodzaj IN ('RS', 'RSW')),
+  id_rok INTEGER REFERENCES rok(id_rok),
+  id_firmy INTEGER NOT NULL REFERENCES firmy(id_firmy),
+  id_mpz INTEGER REFERENCES mpz(id_mpz),
+  id_mpk INTEGER REFERENCES mpk(id_mpk),
+  id_rejestru_slownik INTEGER REFERENCES slownik_rejestrow(id_rejestru),
+  numer INTEGER,
+  id_dokumentu_alt TEXT REFERENCES dok_ksieg(id_dokumentu_alt),
+  id_klucz_obcy TEXT,
+  transakcja TEXT COLLATE PL_CI,
+  wyroznik TEXT COLLATE PL_CI,
+  korekta TEXT COLLATE PL_CI,
+  konto TEXT COLLATE PL_CI,
+  komentarz TEXT,
+  data_wystawienia REAL,
+  data_sprzedazy REAL,
+  data_ob_podatk REAL,
+  data_potw_kor REAL,
+  termin_zaplaty REAL,
+  kwota REAL NOT NULL DEFAULT 0,
+  kwota_netto REAL NOT NULL DEFAULT 0,
+  kwota_vat REAL NOT NULL DEFAULT 0
+);
+CREATE INDEX IF NOT EXISTS rejestry_sprzedazy_dokument ON rejestry_sprzedazy (id_dokumentu_alt);
+CREATE TABLE IF NOT EXISTS pozycje_rejestru_sprzedazy (
+  id_pozycji INTEGER PRIMARY KEY AUTOINCREMENT,
+  id_rejestru INTEGER NOT NULL REFERENCES rejestry_sprzedazy(id_rejestru) ON DELETE CASCADE,
+  kwota_netto REAL NOT NULL DEFAULT 0,
+  kwota_vat REAL NOT NULL DEFAULT 0,
+  konto_netto TEXT COLLATE PL_CI,
+  konto_vat TEXT COLLATE PL_CI,
+  id_mpk_netto INTEGER,
+  id_mpk_vat INTEGER,
+  symbol_st_vat TEXT COLLATE PL_CI,
+  komentarz_netto TEXT,
+  komentarz_vat TEXT,
+  waluta_netto TEXT COLLATE PL_CI,
+  waluta_vat TEXT COLLATE PL_CI
+);
+CREATE INDEX IF NOT EXISTS pozycje_rejestru_sprzedazy_rejestr ON pozycje_rejestru_sprzedazy (id_rejestru);
+-- The automatic entry of a sales register and the caller's related
+-- transactions of it.
+CREATE TABLE IF NOT EXISTS zapisy_automatyczne (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  id_rejestru_alt TEXT NOT NULL,
+  rodzaj_faktury TEXT COLLATE PL_CI
+);
+CREATE TABLE IF NOT EXISTS transakcje_powiazane (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  id_rejestru_alt TEXT NOT NULL,
+  transakcja_powiazana TEXT COLLATE PL_CI,
+  transakcja_aktualna TEXT COLLATE PL_CI,
+  id_firmy INTEGER
+);
+CREATE TABLE IF NOT EXISTS uzytkownicy (
+  id_uzytkownika INTEGER PRIMARY KEY,
+  nazwa TEXT NOT NULL UNIQUE COLLATE PL_CI
+);
+CREATE TABLE IF NOT EXISTS tech_logins (
+  login TEXT PRIMARY KEY COLLATE NOCASE,
+  salt TEXT NOT NULL,
+  hash TEXT NOT NULL,
+  iterations INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS ustawienia (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  nazwa TEXT NOT NULL COLLATE PL_CI,
+  id_firmy INTEGER,
+  id_mpz INTEGER,
+  grupa TEXT COLLATE PL_CI,
+  wartosc TEXT
+);
+CREATE TABLE IF NOT EXISTS log_import_rs (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  id_importu TEXT NOT NULL,
+  id_rejestru_alt TEXT,
+  symbol_dokumentu TEXT COLLATE PL_CI,
+  symbol_rejestru TEXT COLLATE PL_CI,
+  mpz TEXT COLLATE PL_CI,
+  mpk TEXT COLLATE PL_CI,
+  id_firmy INTEGER,
+  transakcja TEXT COLLATE PL_CI,
+  wyroznik TEXT COLLATE PL_CI,
+  korekta TEXT COLLATE PL_CI,
+  konto TEXT COLLATE PL_CI,
+  komentarz TEXT,
+  data_wystawienia REAL,
+  data_sprzedazy REAL,
+  data_ob_podatk REAL,
+  data_potw_kor REAL,
+  termin_zaplaty REAL,
+  kwota REAL,
+  platnosc INTEGER,
+  opis TEXT,
+  czas REAL
+);
+CREATE TABLE IF NOT EXISTS log_import_bledy (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  id_importu TEXT,
+  blad TEXT
+);
+CREATE TABLE IF NOT EXISTS log_dokumentow (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  id_firmy INTEGER,
+  id_dokumentu TEXT,
+  typ TEXT COLLATE PL_CI,
+  nazwa TEXT,
+  mpz TEXT COLLATE PL_CI,
+  data_wystawienia REAL,
+  blad TEXT,
+  id_sesji TEXT
+);
+
+-- Test support: what reached the database, and what a test makes it answer.
+CREATE TABLE IF NOT EXISTS test_journal (
+  seq INTEGER PRIMARY KEY AUTOINCREMENT,
+  kind TEXT NOT NULL,
+  name TEXT NOT NULL,
+  op TEXT NOT NULL,
+  application TEXT
+);
+CREATE INDEX IF NOT EXISTS test_journal_op ON test_journal (op COLLATE NOCASE);
+CREATE TABLE IF NOT EXISTS test_journal_params (
+  seq INTEGER NOT NULL,
+  position INTEGER NOT NULL,
+  name TEXT NOT NULL,
+  kind TEXT NOT NULL,
+  value TEXT,
+  PRIMARY KEY (seq, position)
+);
+CREATE TABLE IF NOT EXISTS test_faults (
+  op TEXT NOT NULL COLLATE NOCASE,
+  nth INTEGER NOT NULL,
+  message TEXT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS test_forced_answers (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  op TEXT NOT NULL COLLATE NOCASE,
+  nth INTEGER NOT NULL,
+  return_value INTEGER,
+  has_rows INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE IF NOT EXISTS test_forced_outputs (
+  answer_id INTEGER NOT NULL,
+  name TEXT NOT NULL,
+  kind TEXT NOT NULL,
+  value TEXT
+);
+CREATE TABLE IF NOT EXISTS test_forced_fields (
+  answer_id INTEGER NOT NULL,
+  position INTEGER NOT NULL,
+  name TEXT NOT NULL,
+  type INTEGER NOT NULL,
+  size INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS test_forced_cells (
+  answer_id INTEGER NOT NULL,
+  row_no INTEGER NOT NULL,
+  position INTEGER NOT NULL,
+  kind TEXT NOT NULL,
+  value TEXT
+);
+)sql";
+
+}  // namespace
+
+void applySchema(Db& db) {
+    db.exec("SAVEPOINT schema");
+    try {
+        db.exec(kTables);
+        db.exec("DELETE FROM schemat");
+        db.exec("INSERT INTO schemat (wersja) VALUES (" + std::to_string(kSchemaVersion) + ")");
+        db.exec("RELEASE schema");
+    } catch (...) {
+        db.exec("ROLLBACK TO schema");
+        db.exec("RELEASE schema");
+        throw;
+    }
+}
+
+int schemaVersion(Db& db) {
+    Stmt has(db, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='schemat'");
+    if (!has.step() || has.integer(0) == 0) return 0;
+    Stmt version(db, "SELECT max(wersja) FROM schemat");
+    return version.step() && !version.isNull(0) ? static_cast<int>(version.integer(0)) : 0;
+}
+
+}  // namespace dravolen::accountingdb

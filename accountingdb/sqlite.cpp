@@ -1,0 +1,182 @@
+#include "accountingdb/sqlite.h"
+
+#include <sqlite3.h>
+
+#include <climits>
+#include <cstring>
+
+#include "platform/ado/error.h"
+#include "platform/text/codepage.h"
+
+namespace dravolen::accountingdb {
+
+int progressCheck(void* self) {
+    auto* db = static_cast<Db*>(self);
+    return db->deadline_ && std::chrono::steady_clock::now() > *db->deadline_ ? 1 : 0;
+}
+
+Db::Db(const std::string& path, bool create) : path_(path) {
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+    int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw ado::DatabaseError(message);
+    }
+    sqlite3_extended_result_codes(db_, 0);
+    sqlite3_progress_handler(db_, 1000, &progressCheck, this);
+    registerTextRules(*this);
+    exec("PRAGMA foreign_keys=ON");
+    // With the write-ahead log a commit needs no flush to disk; a crash of
+    // the process loses nothing committed, a power failure at most the last
+    // commits, and the file is never left corrupt.
+    exec("PRAGMA synchronous=NORMAL");
+}
+
+Db::~Db() { sqlite3_close_v2(db_); }
+
+void Db::raise(int code) const {
+    if (code == SQLITE_INTERRUPT) throw ado::DatabaseError("Query timeout expired");
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+        throw ado::DatabaseError("Lock request time out period exceeded.");
+    throw ado::DatabaseError(sqlite3_errmsg(db_));
+}
+
+void Db::exec(std::string_view sql) {
+    int rc = sqlite3_exec(db_, std::string(sql).c_str(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) raise(rc);
+}
+
+bool Db::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+std::int64_t Db::lastInsertId() const { return sqlite3_last_insert_rowid(db_); }
+int Db::changes() const { return sqlite3_changes(db_); }
+
+void Db::setTimeout(int seconds) {
+    if (seconds <= 0) {
+        deadline_.reset();
+        sqlite3_busy_timeout(db_, INT_MAX);
+    } else {
+        deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        sqlite3_busy_timeout(db_, seconds * 1000);
+    }
+}
+
+Stmt::Stmt(Db& db, std::string_view sql) : db_(db) {
+    int rc = sqlite3_prepare_v2(db.handle(), sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr);
+    if (rc != SQLITE_OK) db.raise(rc);
+}
+
+Stmt::~Stmt() { sqlite3_finalize(stmt_); }
+
+Stmt& Stmt::bind(int position, const Value& v) {
+    int rc = SQLITE_OK;
+    switch (v.kind()) {
+        case ValueKind::Null: rc = sqlite3_bind_null(stmt_, position); break;
+        case ValueKind::Bool: rc = sqlite3_bind_int(stmt_, position, v.asBool() ? 1 : 0); break;
+        case ValueKind::Int: rc = sqlite3_bind_int64(stmt_, position, v.asInt()); break;
+        case ValueKind::Double:
+        case ValueKind::Currency: rc = sqlite3_bind_double(stmt_, position, v.asDouble()); break;
+        case ValueKind::Date: rc = sqlite3_bind_double(stmt_, position, v.asDate().days); break;
+        case ValueKind::String:
+        case ValueKind::WString: {
+            std::string utf8 = v.kind() == ValueKind::String ? text::cp1250ToUtf8(v.asString())
+                                                               : text::utf16ToUtf8(v.asWString());
+            rc = sqlite3_bind_text(stmt_, position, utf8.data(), static_cast<int>(utf8.size()),
+                                   SQLITE_TRANSIENT);
+            break;
+        }
+        case ValueKind::Bytes: {
+            const Bytes& b = v.asBytes();
+            rc = sqlite3_bind_blob(stmt_, position, b.data(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+            break;
+        }
+    }
+    if (rc != SQLITE_OK) db_.raise(rc);
+    return *this;
+}
+
+bool Stmt::step() {
+    int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    sqlite3_reset(stmt_);
+    db_.raise(rc);
+}
+
+void Stmt::run() {
+    while (step()) {
+    }
+}
+
+void Stmt::reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+}
+
+int Stmt::columnCount() const { return sqlite3_column_count(stmt_); }
+std::string Stmt::columnName(int i) const { return sqlite3_column_name(stmt_, i); }
+bool Stmt::isNull(int i) const { return sqlite3_column_type(stmt_, i) == SQLITE_NULL; }
+std::int64_t Stmt::integer(int i) const { return sqlite3_column_int64(stmt_, i); }
+double Stmt::real(int i) const { return sqlite3_column_double(stmt_, i); }
+
+std::string Stmt::text(int i) const {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+    if (!p) return {};
+    return text::utf8ToCp1250(std::string_view(p, sqlite3_column_bytes(stmt_, i)));
+}
+
+std::string Stmt::textUtf8(int i) const {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+    return p ? std::string(p, sqlite3_column_bytes(stmt_, i)) : std::string();
+}
+
+Value Stmt::value(int i) const {
+    switch (sqlite3_column_type(stmt_, i)) {
+        case SQLITE_NULL: return Value();
+        case SQLITE_INTEGER: return Value(integer(i));
+        case SQLITE_FLOAT: return Value(real(i));
+        case SQLITE_BLOB: {
+            const auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt_, i));
+            return Value(Bytes(p, p + sqlite3_column_bytes(stmt_, i)));
+        }
+        default: return Value(text(i));
+    }
+}
+
+namespace {
+
+std::string upperOfUtf8(const unsigned char* p, int n) {
+    std::string cp = text::upperCp1250(text::utf8ToCp1250(std::string_view(reinterpret_cast<const char*>(p), n)));
+    return cp;
+}
+
+int compareNoCase(void*, int n1, const void* a, int n2, const void* b) {
+    std::string x = upperOfUtf8(static_cast<const unsigned char*>(a), n1);
+    std::string y = upperOfUtf8(static_cast<const unsigned char*>(b), n2);
+    // Trailing blanks do not count, as in SQL Server's comparisons.
+    while (!x.empty() && x.back() == ' ') x.pop_back();
+    while (!y.empty() && y.back() == ' ') y.pop_back();
+    int c = std::memcmp(x.data(), y.data(), std::min(x.size(), y.size()));
+    if (c != 0) return c;
+    return x.size() < y.size() ? -1 : (x.size() > y.size() ? 1 : 0);
+}
+
+void plUpper(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    std::string upper = text::cp1250ToUtf8(upperOfUtf8(sqlite3_value_text(argv[0]), sqlite3_value_bytes(argv[0])));
+    sqlite3_result_text(ctx, upper.data(), static_cast<int>(upper.size()), SQLITE_TRANSIENT);
+}
+
+}  // namespace
+
+void registerTextRules(Db& db) {
+    sqlite3_create_collation(db.handle(), "PL_CI", SQLITE_UTF8, nullptr, &compareNoCase);
+    sqlite3_create_function(db.handle(), "pl_upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                            &plUpper, nullptr, nullptr);
+}
+
+}  // namespace dravolen::accountingdb

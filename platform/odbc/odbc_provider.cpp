@@ -1,0 +1,21 @@
+#include "platform/odbc/odbc_provider.h"
+
+#include "platform/odbc/odbc_session.h"
+
+namespace dravolen::odbc {
+
+void registerOdbcProvider(const DriverSettings& settings) {
+    ado::registerProvider("odbc", [settings](const ado::ConnectionString& values,
+                                             const ado::SessionOptions& options) {
+        return std::unique_ptr<ado::Session>(new OdbcSession(odbcConnectionText(values, settings), values.password(),
+                                                             options, settings.loginTimeoutSeconds));
+    });
+}
+
+void registerOdbcProvider(const std::string& driver) {
+    DriverSettings settings;
+    settings.driver = driver;
+    registerOdbcProvider(settings);
+}
+
+}  // namespace dravolen::odbc

@@ -1,0 +1,139 @@
+#include "service/ksiegowanie.h"
+
+#include "accountingdb/embedded_provider.h"
+#include "platform/ado/error.h"
+#include "platform/odbc/odbc_provider.h"
+#include "service/interface/tozsamosc.h"
+#include "service/katalog/katalog_procedur.h"
+#include "service/log.h"
+#include "service/rejestracja.h"
+
+namespace dravolen::service {
+namespace {
+
+using ado::FieldType;
+
+std::vector<ado::FieldSpec> polaListyKorekt(bool zDataKlienta) {
+    std::vector<ado::FieldSpec> pola = {
+        {"ID_FAKTURY", FieldType::Guid, 38},      {"DATA_OB_PODATK", FieldType::DateTime, 0},
+        {"DATA_POTW_KOR", FieldType::DateTime, 0}, {"NAZWA_FAKTURY", FieldType::String, 20},
+        {"DATA_WYSTAWIENIA", FieldType::DateTime, 0}, {"ID_FIRMY", FieldType::Guid, 38},
+        {"ZNALEZIONO", FieldType::String, 1},
+    };
+    if (zDataKlienta) pola.push_back({"DATA_POTW_KOR_KLIENT", FieldType::DateTime, 0});
+    return pola;
+}
+
+std::string zamienRozszerzenie(const std::string& sciezka, const std::string& rozszerzenie) {
+    auto slash = sciezka.find_last_of('/');
+    auto kropka = sciezka.find_last_of('.');
+    if (kropka == std::string::npos || (slash != std::string::npos && kropka < slash))
+        return sciezka + rozszerzenie;
+    return sciezka.substr(0, kropka) + rozszerzenie;
+}
+
+}  // namespace
+
+TKsiegowanie::TKsiegowanie()
+    : conn("conn"),
+      cds("cds"),
+      cdsAktualizujTransakcjeXML_3_0_0("cdsAktualizujTransakcjeXML_3_0_0"),
+      cdsListaPotwierdzonychKorektXML("cdsListaPotwierdzonychKorektXML"),
+      cdsListaPotwierdzonychKorektXML_9_1_0("cdsListaPotwierdzonychKorektXML_9_1_0") {
+    conn.commandTimeout = 60;
+    conn.isolationLevel = ado::IsolationLevel::ReadCommitted;
+    for (const auto& k : KatalogProcedur()) {
+        auto proc = std::make_unique<ado::TRADOStoredProc>(conn, k.nazwa, k.NazwaWywolania(), k.parametry,
+                                                           k.limitCzasu, k.wiersze);
+        katalogWedlugNazwy_.emplace(k.nazwa, proc.get());
+        katalog_.push_back(std::move(proc));
+    }
+    dspAktualizujTransakcjeXML_3_0_0 = {"dspAktualizujTransakcjeXML_3_0_0", &sp("spAktualizujTransakcjeXML_3_0_0"),
+                                        {{"ID_KSIEGOWANIA_ALT", FieldType::Guid, 38},
+                                         {"TRANSAKCJA", FieldType::String, 20},
+                                         {"KONTO", FieldType::String, 25},
+                                         {"DATA", FieldType::DateTime, 0},
+                                         {"BLAD", FieldType::String, 256},
+                                         {"MPK", FieldType::String, 10}}};
+    dsListaPotwierdzonychKorektXML = {"dsListaPotwierdzonychKorektXML", &sp("spListaPotwierdzonychKorektXML"),
+                                      polaListyKorekt(false)};
+    dsListaPotwierdzonychKorektXML_9_1_0 = {"dsListaPotwierdzonychKorektXML_9_1_0",
+                                            &sp("spListaPotwierdzonychKorektXML_9_1_0"), polaListyKorekt(true)};
+    qryDokumentKsiegowy = std::make_unique<ado::TRADOQuery>(
+        conn, "qryDokumentKsiegowy",
+        std::vector<std::string>{"select id_mpz,", "       data_wystawienia,", "       rok,", "       miesiac",
+                                 "  from dok_ksieg", " where id_dokumentu_alt=:id_dokumentu_alt"},
+        std::vector<ado::ParamSpec>{{"id_dokumentu_alt", ado::ParamType::Guid, 38, 0, ado::Direction::Input}},
+        0,
+        std::vector<ado::FieldSpec>{{"id_mpz", ado::FieldType::Decimal, 10},
+                                    {"data_wystawienia", ado::FieldType::DateTime, 0},
+                                    {"rok", ado::FieldType::Integer, 0},
+                                    {"miesiac", ado::FieldType::Integer, 0}});
+}
+
+TKsiegowanie::~TKsiegowanie() {
+    try {
+        conn.close();
+    } catch (...) {
+        // A failing close at destruction has nobody to report to.
+    }
+    MtsDataModuleDestroy();
+}
+
+void TKsiegowanie::MtsDataModuleCreate(const std::string& sciezkaBiblioteki) {
+    port_ = config::loadPortSettings(FolderZUkosnikiem(sciezkaBiblioteki));
+    conn.setProvider(config::providerName(port_.provider));
+    if (port_.provider == config::Provider::Embedded)
+        accountingdb::registerEmbeddedProvider(port_.dataFolder);
+    else
+        odbc::registerOdbcProvider(port_.odbcDriver);
+
+    ParametryUstawione = false;
+    std::string sciezka;
+    {
+        registry::Registry rejestr(registry::Registry::defaultPath());
+        sciezka = ZwrocSciezkeSerweraCOM(rejestr, CLSID_Ksiegowanie);
+    }
+    const std::string plikLogu = zamienRozszerzenie(sciezka, ".log");
+    SciezkaCOM = FolderZUkosnikiem(sciezka);
+    WczytajUstawienia();
+    InicjujLog(plikLogu, flagaWlaczona(CzyDebugowanie), flagaWlaczona(ZapisacBladDoPliku), 1000);
+    logZainicjowany_ = true;
+    ZapiszLogDebug("Po inicjalizacji", "");
+}
+
+void TKsiegowanie::MtsDataModuleDestroy() {
+    if (!logZainicjowany_) return;
+    logZainicjowany_ = false;
+    ZwolnijLog();
+}
+
+ado::TRADOStoredProc& TKsiegowanie::sp(std::string_view nazwa) {
+    auto it = katalogWedlugNazwy_.find(nazwa);
+    if (it == katalogWedlugNazwy_.end())
+        throw ado::DatabaseError("Component '" + std::string(nazwa) + "' not found");
+    return *it->second;
+}
+
+void TKsiegowanie::OtworzWynik(datasets::TClientDataSet& wynik, const TDataSetProvider& dostawca) {
+    // The result dataset has the provider's declared fields; each takes the
+    // column of the same name, Null where the procedure has none.
+    const ado::RowSet& zrodlo = dostawca.dataSet->rows();
+    std::vector<int> kolumny;
+    for (const auto& pole : dostawca.pola) kolumny.push_back(zrodlo.fieldIndex(pole.name));
+    std::vector<std::vector<Value>> wiersze;
+    wiersze.reserve(zrodlo.rows.size());
+    for (const auto& wiersz : zrodlo.rows) {
+        std::vector<Value> nowy;
+        for (int k : kolumny) nowy.push_back(k >= 0 ? wiersz[k] : Value());
+        wiersze.push_back(std::move(nowy));
+    }
+    wynik.Fill(dostawca.pola, std::move(wiersze));
+}
+
+std::vector<std::string> TKsiegowanie::NazwyDostawcow() const {
+    return {dspAktualizujTransakcjeXML_3_0_0.nazwa, dsListaPotwierdzonychKorektXML.nazwa,
+            dsListaPotwierdzonychKorektXML_9_1_0.nazwa};
+}
+
+}  // namespace dravolen::service

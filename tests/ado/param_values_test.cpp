@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include "platform/ado/error.h"
+#include "platform/ado/param_values.h"
+#include "platform/text/codepage.h"
+
+namespace dravolen::ado {
+namespace {
+
+TEST(ParamListTest, ReadsTheCatalogueNotation) {
+    auto list = parseParamList(
+        "@NAZWA str(100), @ID_FIRMY dec(10), @WARTOSC str(200) io, @KWOTA dec(18,2), @KURS dec(19), "
+        "@ID guid out, @D datetime, @B bit, @X wstr(max), @Y str(max), @N int");
+    ASSERT_EQ(list.size(), 11u);
+    struct Expect {
+        const char* name;
+        ParamType type;
+        int size, scale;
+        Direction dir;
+    };
+    const Expect expected[] = {
+        {"@NAZWA", ParamType::String, 100, 0, Direction::Input},
+        {"@ID_FIRMY", ParamType::Decimal, 10, 0, Direction::Input},
+        {"@WARTOSC", ParamType::String, 200, 0, Direction::InputOutput},
+        {"@KWOTA", ParamType::Decimal, 18, 2, Direction::Input},
+        {"@KURS", ParamType::Money, 19, 4, Direction::Input},
+        {"@ID", ParamType::Guid, 38, 0, Direction::Output},
+        {"@D", ParamType::DateTime, 0, 0, Direction::Input},
+        {"@B", ParamType::Bit, 0, 0, Direction::Input},
+        {"@X", ParamType::WString, kWStrMax, 0, Direction::Input},
+        {"@Y", ParamType::String, kStrMax, 0, Direction::Input},
+        {"@N", ParamType::Integer, 0, 0, Direction::Input},
+    };
+    for (size_t i = 0; i < list.size(); ++i) {
+        SCOPED_TRACE(expected[i].name);
+        EXPECT_EQ(list[i].name, expected[i].name);
+        EXPECT_EQ(list[i].type, expected[i].type);
+        EXPECT_EQ(list[i].size, expected[i].size);
+        EXPECT_EQ(list[i].scale, expected[i].scale);
+        EXPECT_EQ(list[i].direction, expected[i].dir);
+    }
+    EXPECT_THROW(parseParamList("@A strr(3)"), std::invalid_argument);
+    EXPECT_THROW(parseParamList("@A str(3) inout"), std::invalid_argument);
+}
+
+ParamSpec spec(const char* declaration) { return parseParamList(declaration).at(0); }
+
+TEST(ConformToParamTest, ShapesValuesToTheirDeclaration) {
+    struct Case {
+        const char* declaration;
+        Value in;
+        Value expected;
+    };
+    const std::string polish = text::utf8ToCp1250("ĄĆĘŁŃÓŚŹŻ");
+    const Case cases[] = {
+        {"@S str(4)", Value(polish), Value(polish.substr(0, 4))},
+        {"@S str(4)", Value(u"ąćęłń"), Value(text::utf8ToCp1250("ąćęł"))},
+        {"@W wstr(3)", Value(u"żółw"), Value(u"żół")},
+        {"@K dec(18,2)", Value(Currency::fromScaled(10050)), Value(Currency::fromScaled(10100))},
+        {"@K dec(18,2)", Value(Currency::fromScaled(-10050)), Value(Currency::fromScaled(-10100))},
+        {"@K dec(18,2)", Value(Currency::fromScaled(10049)), Value(Currency::fromScaled(10000))},
+        {"@K dec(18,2)", Value("12,345"), Value(Currency::fromScaled(123500))},
+        {"@ID dec(10)", Value(Currency::fromScaled(75000)), Value(std::int64_t{8})},
+        {"@ID dec(10)", Value(std::int64_t{42}), Value(std::int64_t{42})},
+        {"@R dec(19)", Value(Currency::fromScaled(12345)), Value(Currency::fromScaled(12345))},
+        {"@N int", Value("17"), Value(std::int64_t{17})},
+        {"@B bit", Value(std::int64_t{1}), Value(true)},
+        {"@S str(4)", Value(), Value()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.declaration) + " " + c.in.debugText());
+        EXPECT_EQ(conformToParam(spec(c.declaration), c.in), c.expected);
+    }
+}
+
+TEST(ConformToParamTest, NumbersTooLargeOrUnreadableFail) {
+    EXPECT_THROW(conformToParam(spec("@M dec(2)"), Value(std::int64_t{100})), DatabaseError);
+    EXPECT_NO_THROW(conformToParam(spec("@M dec(2)"), Value(std::int64_t{99})));
+    EXPECT_THROW(conformToParam(spec("@N int"), Value(std::int64_t{1} << 40)), DatabaseError);
+    EXPECT_THROW(conformToParam(spec("@N int"), Value("abc")), ConversionError);
+}
+
+}  // namespace
+}  // namespace dravolen::ado
