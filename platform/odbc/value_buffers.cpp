@@ -72,7 +72,7 @@ void bindWideText(ParamBinding& b, const ado::ParamSpec& spec, const Value& v, b
     std::vector<SQLWCHAR> units = sends && !v.isNull() ? toSqlWChars(v.asWString()) : std::vector<SQLWCHAR>();
     size_t room = receives ? outputRoom(spec.size, units.size()) : units.size();
     b.buffer.assign((room + 1) * sizeof(SQLWCHAR), 0);
-    std::memcpy(b.buffer.data(), units.data(), units.size() * sizeof(SQLWCHAR));
+    if (!units.empty()) std::memcpy(b.buffer.data(), units.data(), units.size() * sizeof(SQLWCHAR));
     b.indicator = sends && !v.isNull() ? static_cast<SQLLEN>(units.size() * sizeof(SQLWCHAR)) : SQL_NULL_DATA;
 }
 

@@ -131,6 +131,8 @@ TEST_F(RawClient, HurtZalogujThroughIDispatch) {
     EXPECT_EQ(invoke(object, dispid, &kIidNull, 0, 1, &params, &result, nullptr, nullptr), 0);
     EXPECT_EQ(result.vt, 3);
     EXPECT_EQ(result.lVal, 0);
+    sysFree(pblad);  // the [out] text the call handed back is the caller's
+    pblad = nullptr;
 
     params.count = 5;  // one argument too many
     Variant five[5] = {args[0], args[1], args[2], args[3], {}};

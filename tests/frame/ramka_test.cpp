@@ -30,12 +30,15 @@ protected:
 TEST_F(Frame, EscapingExceptionFailsTheCallWithTheErrorObject) {
     KsiegowanieObiekt* obiekt = new KsiegowanieObiekt();
     com::LONG wynik = 5;
-    com::BSTR pblad = com::allocBstr(u"stale");  // the caller's value is not the callee's to free
+    com::BSTR stale = com::allocBstr(u"stale");  // the caller's value is not the callee's to free
+    com::BSTR pblad = stale;
     com::BSTR* teksty[] = {&pblad};
     HRESULT hr = WykonajWRamce(apartament, com::FrameCall{zaloguj(), {teksty, 1}, &wynik}, obiekt->modul(),
                                [](TKsiegowanie&) { throw std::runtime_error("Zepsu\xB3o si\xEA"); });
     EXPECT_EQ(hr, com::E_UNEXPECTED);
     EXPECT_EQ(pblad, nullptr);
+    EXPECT_EQ(com::bstrView(stale), u"stale");
+    com::SysFreeString(stale);
     com::ErrorDetails err;
     ASSERT_TRUE(com::takeErrorInfo(err));
     EXPECT_EQ(err.description, u"Zepsuło się");
