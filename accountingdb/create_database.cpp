@@ -30,6 +30,7 @@ INSERT INTO konta (id_firmy, id_rok, konto, nazwa) VALUES
   (1, 1, '100', 'Kasa'),
   (1, 1, '130', 'Rachunek bankowy');
 INSERT INTO slownik_dokumentow (id_firmy, typ, symbol) VALUES (1, 'FS', 'FV'), (1, 'FZ', 'FZ');
+INSERT INTO slownik_dokumentow (id_firmy, typ, symbol) VALUES (1, 'RS', 'FVS'), (1, 'RSW', 'FVW');
 INSERT INTO slownik_rejestrow (id_firmy, symbol, rodzaj) VALUES (1, 'RS', 'S'), (1, 'RSW', 'RSW'), (1, 'RZ', 'Z');
 INSERT INTO uzytkownicy (id_uzytkownika, nazwa) VALUES (7, 'ksiegowy');
 )sql";

@@ -96,7 +96,10 @@ CREATE TABLE IF NOT EXISTS ksiegowania (
   korekta TEXT COLLATE PL_CI,
   termin_zaplaty REAL,
   data_wystawienia REAL,
-  auto TEXT
+  auto TEXT,
+  id_ksiegowania_rk TEXT,
+  id_powiazania TEXT,
+  id_kth_powiaz TEXT
 );
 CREATE INDEX IF NOT EXISTS ksiegowania_klucz ON ksiegowania (id_klucz_obcy, mpz);
 CREATE TABLE IF NOT EXISTS klucze_obce (
@@ -122,7 +125,7 @@ CREATE TABLE IF NOT EXISTS rejestry_sprzedazy (
   id_rok INTEGER REFERENCES rok(id_rok),
   id_firmy INTEGER NOT NULL REFERENCES firmy(id_firmy),
   id_mpz INTEGER REFERENCES mpz(id_mpz),
-  id_mpk INTEGER REFERENCES mpk(id_mpk),
+  id_mpk INTEGER,  -- a centre of API_ZWROC_ID_MPZ: a profit or a cost centre
   id_rejestru_slownik INTEGER REFERENCES slownik_rejestrow(id_rejestru),
   numer INTEGER,
   id_dokumentu_alt TEXT REFERENCES dok_ksieg(id_dokumentu_alt),
@@ -139,7 +142,16 @@ CREATE TABLE IF NOT EXISTS rejestry_sprzedazy (
   termin_zaplaty REAL,
   kwota REAL NOT NULL DEFAULT 0,
   kwota_netto REAL NOT NULL DEFAULT 0,
-  kwota_vat REAL NOT NULL DEFAULT 0
+  kwota_vat REAL NOT NULL DEFAULT 0,
+  rok INTEGER,
+  miesiac INTEGER,
+  platnosc TEXT,
+  okr_daty_ob_podatk TEXT,
+  waluta REAL,
+  data_potw_kor_klient REAL,
+  kurs_ksieg REAL,
+  kurs_vat REAL,
+  zafiskalizowany INTEGER
 );
 CREATE INDEX IF NOT EXISTS rejestry_sprzedazy_dokument ON rejestry_sprzedazy (id_dokumentu_alt);
 CREATE TABLE IF NOT EXISTS pozycje_rejestru_sprzedazy (
@@ -154,8 +166,12 @@ CREATE TABLE IF NOT EXISTS pozycje_rejestru_sprzedazy (
   symbol_st_vat TEXT COLLATE PL_CI,
   komentarz_netto TEXT,
   komentarz_vat TEXT,
-  waluta_netto TEXT COLLATE PL_CI,
-  waluta_vat TEXT COLLATE PL_CI
+  waluta_netto REAL,
+  waluta_vat REAL,
+  id_pozycji_alt TEXT,
+  id_vat TEXT,
+  wyroznik TEXT,
+  id_poza_rej TEXT
 );
 CREATE INDEX IF NOT EXISTS pozycje_rejestru_sprzedazy_rejestr ON pozycje_rejestru_sprzedazy (id_rejestru);
 -- The automatic entry of a sales register and the caller's related

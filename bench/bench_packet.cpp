@@ -1,11 +1,16 @@
 // Loading and walking a 10 000-row data packet, beside pugixml's own parse
-// of the same bytes. Counters: bytes per second of each, and the loader's
-// memory as a multiple of the packet's size (peak while loading, and what
-// the loaded dataset keeps).
+// of the same bytes. Counters of BM_LoadAndWalk: throughput_ratio, the
+// loader's throughput (load and walk of every row and field) over the
+// parser's, both timed in turns in the same run (target at least 0.5); and
+// the loader's memory as a multiple of the packet's size: peak_memory_ratio
+// while loading, after_load_memory_ratio what the loaded and walked dataset
+// keeps (targets at most 3).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -79,12 +84,14 @@ const std::string& packet() {
 const char* const kColumns[] = {"ID_POZYCJI", "ID_POZYCJI_ALT", "NAZWA", "KWOTA_NETTO", "KWOTA_VAT",
                                 "STAWKA", "DATA", "ID_MPK_NETTO", "BLAD"};
 
+void pugixmlParse(const std::string& p) {
+    pugi::xml_document doc;
+    benchmark::DoNotOptimize(doc.load_buffer(p.data(), p.size(), pugi::parse_default, pugi::encoding_utf8));
+}
+
 void BM_PugixmlParse(benchmark::State& state) {
     const std::string& p = packet();
-    for (auto _ : state) {
-        pugi::xml_document doc;
-        benchmark::DoNotOptimize(doc.load_buffer(p.data(), p.size(), pugi::parse_default, pugi::encoding_utf8));
-    }
+    for (auto _ : state) pugixmlParse(p);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * p.size()));
 }
 BENCHMARK(BM_PugixmlParse)->Unit(benchmark::kMillisecond);
@@ -104,6 +111,23 @@ void BM_LoadAndWalk(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * p.size()));
 
+    // The parser and the loader in turns, so that both meet the same state
+    // of the machine; the best time of each stands for it.
+    using Clock = std::chrono::steady_clock;
+    double parserBest = 1e30, loaderBest = 1e30;
+    for (int round = 0; round < 30; ++round) {
+        auto t0 = Clock::now();
+        pugixmlParse(p);
+        auto t1 = Clock::now();
+        {
+            dravolen::datasets::TClientDataSet ds("cds");
+            loadAndWalk(ds);
+        }
+        auto t2 = Clock::now();
+        parserBest = std::min(parserBest, std::chrono::duration<double>(t1 - t0).count());
+        loaderBest = std::min(loaderBest, std::chrono::duration<double>(t2 - t1).count());
+    }
+
     gLive = 0;
     gPeak = 0;
     gCounting = true;
@@ -117,7 +141,8 @@ void BM_LoadAndWalk(benchmark::State& state) {
     double peakRatio = static_cast<double>(gPeak.load()) / static_cast<double>(p.size());
     state.counters["packet_bytes"] = static_cast<double>(p.size());
     state.counters["peak_memory_ratio"] = peakRatio;
-    state.counters["kept_memory_ratio"] = keptRatio;
+    state.counters["after_load_memory_ratio"] = keptRatio;
+    state.counters["throughput_ratio"] = parserBest / loaderBest;
 }
 BENCHMARK(BM_LoadAndWalk)->Unit(benchmark::kMillisecond);
 

@@ -7,15 +7,30 @@ namespace dravolen::accountingdb {
 
 // ZWROC_UZYTKOWNIKA, CONTEXT_INFO_USTAW.
 void registerSessionProcedures(Catalogue& c);
-// The error rows of the sales import log.
+// The sales import log: a call's row and its error rows.
 void registerImportLogProcedures(Catalogue& c);
+// Settings, the foreign-key check, the document dictionary, empty documents.
+void registerCheckProcedures(Catalogue& c);
+// Deletion and comparison of posted sales registers.
+void registerSalesRegisterProcedures(Catalogue& c);
+// Postings by key: listing, deleting one, the stray-postings command.
+void registerPostingProcedures(Catalogue& c);
+// The automatic entry of a sales register and its related transactions.
+void registerAutoEntryProcedures(Catalogue& c);
 // The accounting-document header query of the purchase posting.
 void registerDocumentQueries(Catalogue& c);
+// The writes and lookups of the step-by-step sales posting.
+void registerSalesPostingProcedures(Catalogue& c);
 
 inline void registerAllProcedures(Catalogue& c) {
     registerSessionProcedures(c);
     registerImportLogProcedures(c);
+    registerCheckProcedures(c);
+    registerSalesRegisterProcedures(c);
+    registerPostingProcedures(c);
+    registerAutoEntryProcedures(c);
     registerDocumentQueries(c);
+    registerSalesPostingProcedures(c);
 }
 
 }  // namespace dravolen::accountingdb

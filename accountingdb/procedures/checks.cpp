@@ -1,0 +1,92 @@
+// The shared checks and lookups of the posting methods: database settings,
+// the foreign-key check, the document dictionary and accounting documents.
+#include "accountingdb/procedures/families.h"
+#include "platform/text/codepage.h"
+
+namespace dravolen::accountingdb {
+namespace {
+
+bool exists(Stmt& query) { return query.step() && query.integer(0) > 0; }
+
+// The value of a named setting: the company's own row before the
+// company-wide one, a profit centre's own row (when one is asked for)
+// before the rows of no profit centre; within the asked group when given.
+void readSetting(ProcCall& call) {
+    Stmt find(call.db(),
+              "SELECT wartosc FROM ustawienia"
+              " WHERE nazwa = ?1"
+              "   AND (id_firmy = ?2 OR id_firmy IS NULL)"
+              "   AND (?3 IS NULL OR grupa = ?3 COLLATE PL_CI)"
+              "   AND (id_mpz IS NULL OR id_mpz = ?4)"
+              " ORDER BY id_firmy IS NULL, id_mpz IS NULL, id LIMIT 1");
+    find.bind(1, call.arg("@NAZWA")).bind(2, call.arg("@ID_FIRMY"));
+    find.bind(3, call.arg("@GRUPA")).bind(4, call.arg("@ID_MPZ"));
+    if (find.step()) {
+        call.setOutput("@WARTOSC", find.value(0));
+        call.setReturn(0);
+    } else {
+        call.setOutput("@WARTOSC", Value());
+        call.setReturn(1);
+    }
+}
+
+// 1 when the key is posted for the profit centre and company, 0 otherwise.
+void checkForeignKey(ProcCall& call) {
+    Stmt find(call.db(), "SELECT count(*) FROM klucze_obce WHERE id_klucz_obcy = ? AND mpz = ? AND id_firmy = ?");
+    find.bind(1, call.arg("@ID_KLUCZ_OBCY")).bind(2, call.arg("@MPZ")).bind(3, call.arg("@ID_FIRMY"));
+    call.setReturn(exists(find) ? 1 : 0);
+}
+
+// 0: no document of the symbol; 2: the symbol has another type; 1: found.
+void checkDocumentDictionary(ProcCall& call) {
+    Stmt find(call.db(), "SELECT typ = ? COLLATE PL_CI FROM slownik_dokumentow WHERE id_firmy = ? AND symbol = ?");
+    find.bind(1, call.arg("@TYP_DOKUMENTU")).bind(2, call.arg("@ID_FIRMY")).bind(3, call.arg("@SYMBOL_DOKUMENTU"));
+    if (!find.step())
+        call.setReturn(0);
+    else
+        call.setReturn(!find.isNull(0) && find.integer(0) == 1 ? 1 : 2);
+}
+
+// Deletes an accounting document that nothing refers to any more; one that
+// still has postings or registers is refused.
+void deleteEmptyDocument(ProcCall& call) {
+    const Value& id = call.arg("@ID_DOKUMENTU_ALT");
+    Stmt postings(call.db(),
+                  "SELECT count(*) FROM ksiegowania k JOIN dok_ksieg d ON d.id_dokumentu = k.id_dokumentu"
+                  " WHERE d.id_dokumentu_alt = ?");
+    postings.bind(1, id);
+    if (exists(postings))
+        raiseError(text::utf8ToCp1250("Dokument księgowy ") + id.asString() +
+                   text::utf8ToCp1250(" zawiera księgowania i nie może zostać usunięty"));
+    Stmt registers(call.db(), "SELECT count(*) FROM rejestry_sprzedazy WHERE id_dokumentu_alt = ?");
+    registers.bind(1, id);
+    if (exists(registers))
+        raiseError(text::utf8ToCp1250("Dokument księgowy ") + id.asString() +
+                   text::utf8ToCp1250(" zawiera rejestry VAT i nie może zostać usunięty"));
+    Stmt remove(call.db(), "DELETE FROM dok_ksieg WHERE id_dokumentu_alt = ?");
+    remove.bind(1, id);
+    remove.run();
+}
+
+// 1 when the accounting document exists, 0 otherwise.
+void checkDocument(ProcCall& call) {
+    Stmt find(call.db(), "SELECT count(*) FROM dok_ksieg WHERE id_dokumentu_alt = ?");
+    find.bind(1, call.arg("@ID_DOKUMENTU_ALT"));
+    call.setReturn(exists(find) ? 1 : 0);
+}
+
+}  // namespace
+
+void registerCheckProcedures(Catalogue& c) {
+    c.addProcedure("POBIERZ_WD",
+                   "@NAZWA str(100), @ID_FIRMY dec(10), @WARTOSC str(200) io, @GRUPA str(50), @ID_MPZ dec(10), "
+                   "@CALA_FIRMA str(1)",
+                   readSetting);
+    c.addProcedure("API_SPRAWDZ_KLUCZE_OBCE", "@ID_KLUCZ_OBCY guid, @MPZ str(10), @ID_FIRMY dec(10)", checkForeignKey);
+    c.addProcedure("API_SPRAWDZ_DOKUMENT_SLOWNIK", "@TYP_DOKUMENTU str(3), @SYMBOL_DOKUMENTU str(4), @ID_FIRMY dec(10)",
+                   checkDocumentDictionary);
+    c.addProcedure("API_USUN_PUSTY_DOKUMENT", "@ID_DOKUMENTU_ALT guid", deleteEmptyDocument);
+    c.addProcedure("API_SPRAWDZ_DOKUMENT", "@ID_DOKUMENTU_ALT guid", checkDocument);
+}
+
+}  // namespace dravolen::accountingdb

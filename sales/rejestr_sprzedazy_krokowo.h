@@ -1,0 +1,115 @@
+#pragma once
+// The step-by-step sales register posting: one engine of 25 numbered steps
+// for every step-by-step protocol version of HurtRejestrSprzedazyDodaj. A
+// version is a description of which components its steps call and which
+// rules it applies; a value reaches a component only where the component of
+// that version has a parameter for it.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/value/value.h"
+#include "sales/log_importu.h"
+#include "sales/zapis_automatyczny.h"
+#include "service/wyniki.h"
+
+namespace dravolen::service {
+class TKsiegowanie;
+}
+
+namespace dravolen::sales {
+
+// How one protocol version runs the common steps.
+struct WersjaRejestruSprzedazy {
+    const char* kontekst;  // the method's name, the context of its log lines
+    // Step 9: the correction-date rule, the VAT totals formed there. Without
+    // it the totals are formed inside step 12, and only when step 12 runs.
+    bool regulaDatKorekty;
+    // Step 11: the clean-up error of the stray postings.
+    service::BladPozarejestrowych bladPozarejestrowych;
+    // Step 16: the document lookup; its parameters are named "@P_..." and
+    // carry the currency when wyszukanieZWaluta. Without
+    // dokumentWalutyObcej only "PLN" documents are looked up and any other
+    // currency always gets a new document.
+    const char* spWyszukanieDokumentu;
+    bool wyszukanieZWaluta;
+    bool dokumentWalutyObcej;
+    // Step 20: the header components (new number, kept number of a
+    // replaced RS register, RSW) and the seller's component (nullptr: none).
+    const char* spNaglowekRS;
+    const char* spNaglowekRSNumer;
+    const char* spNaglowekRSW;
+    const char* spSprzedawca;
+    // Steps 21 and 22.
+    const char* spPozycjaRS;
+    const char* spPozycjaRSW;
+    const char* spKsiegowanie;
+    // Step 24.
+    service::WersjaTransakcjiPowiazanych transakcjePowiazane;
+};
+
+extern const WersjaRejestruSprzedazy kWersja_9_6_0;
+
+// The values of one call, texts in Windows-1250, packets as the caller sent
+// them. Parameters that a version lacks keep their empty defaults.
+struct ParametryRejestruSprzedazy {
+    std::string plogin;
+    std::u16string_view pPozycje;
+    std::u16string_view pKsiegowania;
+    std::u16string_view pTransakcjePowiazane;
+    // Absent in the versions without posting updates.
+    std::optional<std::u16string_view> pKsiegowaniaDoAktualizacji;
+    std::string pTYP_DOKUMENTU;
+    Value pID_KLUCZ_OBCY;
+    std::string pSYMBOL_DOKUMENTU;
+    std::int32_t pMIESIAC = 0;
+    std::int32_t pROK = 0;
+    DateTime pDATA_WYSTAWIENIA_DOK;
+    std::string pSYMBOL_REJESTRU;
+    std::string pMPZ;
+    std::string pMPK;
+    std::int32_t pID_FIRMY = 0;
+    std::string pTRANSAKCJA;
+    std::string pWYROZNIK;
+    Value pKOREKTA;
+    std::string pKONTO;
+    std::string pKOMENTARZ;
+    DateTime pDATA_WYSTAWIENIA;
+    DateTime pDATA_SPRZEDAZY;
+    Value pDATA_OB_PODATK;
+    Value pDATA_POTW_KOR;
+    DateTime pTERMIN_ZAPLATY;
+    Currency pKWOTA;
+    Currency pWALUTA;
+    std::string pSYMBOL_WALUTY;
+    // @KURS of a new accounting document: the caller's pKURS in the versions
+    // that have it, 0 from 9_6_0 on.
+    Currency kursDokumentu;
+    Currency pKURS_KSIEG;
+    Currency pKURS_VAT;
+    std::string pOKR_DATY_OB_PODATK;
+    std::string pObslugaKsiegowan;
+    std::string pAKTUALIZUJ;
+    std::string pSYMBOL_RODZAJU_FAKTURY;
+    Value pDATA_POTW_KOR_KLIENT;
+    std::string pSPRZEDAWCA;
+    std::string pZafiskalizowany;
+};
+
+// What the caller gets back. The two identifiers come in with the caller's
+// values and go back whatever the outcome.
+struct WynikRejestruSprzedazy {
+    std::string pblad;  // Windows-1250
+    std::int32_t wynik = service::WynikBlad;
+    Value pID_REJESTRU_ALT;
+    Value pID_DOKUMENTU_ALT;
+};
+
+// Runs the posting. Returns normally whatever the outcome; only the packet
+// faults of step 7 (an unreadable packet, postings asked for without rows)
+// and failures of closing the connection leave it as exceptions.
+void DodajRejestrSprzedazyKrokowo(service::TKsiegowanie& m, const WersjaRejestruSprzedazy& wersja,
+                                  const ParametryRejestruSprzedazy& p, WynikRejestruSprzedazy& w);
+
+}  // namespace dravolen::sales

@@ -1,0 +1,274 @@
+// A posting that fails at any write of steps 17 to 23 leaves nothing of its
+// register behind, except what pblad reports as a deletion that failed.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/sprzedaz/sprzedaz_fixture.h"
+
+using dravolen::Value;
+using dravolen::testing::Odpowiedz;
+using dravolen::testing::Pozycja;
+using dravolen::testing::Rejestr;
+
+namespace {
+
+constexpr const char* kUpdated1 = "{C0000000-0000-4000-8000-0000000000C1}";
+constexpr const char* kUpdated2 = "{C0000000-0000-4000-8000-0000000000C2}";
+constexpr const char* kOtherDocument = "{D0000000-0000-4000-8000-0000000000FF}";
+
+class Kompensacja : public dravolen::testing::SprzedazTest {
+  protected:
+    void SetUp() override {
+        SprzedazTest::SetUp();
+        // Two postings of another document, for the posting updates.
+        control().exec(
+            "INSERT INTO dok_ksieg (id_dokumentu, id_dokumentu_alt, id_firmy, id_mpz, typ, symbol, "
+            "rok, miesiac,"
+            " symbol_waluty) VALUES (90, ?, 1, 1, 'KP', 'FV', 2026, 3, 'PLN')",
+            {Value(kOtherDocument)});
+        for (const char* id : {kUpdated1, kUpdated2})
+            control().exec(
+                "INSERT INTO ksiegowania (id_ksiegowania_alt, id_dokumentu, id_klucz_obcy, mpz, "
+                "konto, kwota_wn,"
+                " transakcja) VALUES (?, 90, '{E0000000-0000-4000-8000-0000000000E1}', 'MPZ1', "
+                "'201-1', 10, 'WZ/1')",
+                {Value(id)});
+    }
+
+    // Three positions, three postings, two posting updates.
+    Rejestr pelny() {
+        Rejestr r;
+        Pozycja p;
+        r.pozycje = dravolen::testing::pozycje({p, p, p});
+        r.kwota = 3690000;
+        r.obslugaKsiegowan = "T";
+        r.ksiegowania = dravolen::testing::ksiegowania(
+            {{"{A0000000-0000-4000-8000-000000000011}", "201-1", "369", "0"},
+             {"{A0000000-0000-4000-8000-000000000012}", "700", "0", "300"},
+             {"{A0000000-0000-4000-8000-000000000013}", "221", "0", "69"}});
+        r.doAktualizacji = dravolen::testing::aktualizacje({kUpdated1, kUpdated2});
+        return r;
+    }
+
+    struct Stan {
+        std::int64_t rejestry, pozycje, ksiegowania, klucze, dokumenty, bledy;
+    };
+    Stan stan(const Value& klucz) {
+        return {control().count("rejestry_sprzedazy"),
+                control().count("pozycje_rejestru_sprzedazy"),
+                ile("SELECT count(*) FROM ksiegowania WHERE id_klucz_obcy = ?", {klucz}),
+                ile("SELECT count(*) FROM klucze_obce WHERE id_klucz_obcy = ?", {klucz}),
+                control().count("dok_ksieg"),
+                control().count("log_import_bledy")};
+    }
+    // The import-error rows written since `od`, as UTF-8.
+    std::vector<std::string> bledyOd(std::int64_t od) {
+        std::vector<std::string> out;
+        for (const auto& row :
+             control()
+                 .query("SELECT blad FROM log_import_bledy ORDER BY id LIMIT -1 OFFSET ?",
+                        {Value(od)})
+                 .rows)
+            out.push_back(dravolen::text::cp1250ToUtf8(row[0].asString()));
+        return out;
+    }
+};
+
+// One procedure call of steps 17 to 23 and what its failure answers.
+struct Zapis {
+    const char* procedure;
+    int nth;
+    const char* prefix;  // pblad before the message, UTF-8
+    const char* code;    // of the import-error row; "" for none
+};
+
+const Zapis kZapisy[] = {
+    {"LOG_IMPORT_REJESTRY_SPRZEDAZY", 1, "Błąd podczas zapisywania rejestru (log)-> ", ""},
+    {"SPRAWDZ_UTWORZ_KONTO", 1, "Błąd podczas tworzenia konta brutto -> ", "[2]"},
+    {"SPRAWDZ_UTWORZ_KONTO", 2, "Błąd podczas tworzenia konta netto -> ", "[3]"},
+    {"SPRAWDZ_UTWORZ_KONTO", 3, "Błąd podczas tworzenia konta vat -> ", "[4]"},
+    {"API_ZWROC_ID_MPZ", 3, "Błąd podczas odczytywania identyfikatora MPK -> ", ""},
+    {"SPRAWDZ_UTWORZ_KONTO", 4, "Błąd podczas tworzenia konta netto -> ", "[3]"},
+    {"SPRAWDZ_UTWORZ_KONTO", 5, "Błąd podczas tworzenia konta vat -> ", "[4]"},
+    {"API_ZWROC_ID_MPZ", 4, "Błąd podczas odczytywania identyfikatora MPK -> ", ""},
+    {"SPRAWDZ_UTWORZ_KONTO", 6, "Błąd podczas tworzenia konta netto -> ", "[3]"},
+    {"SPRAWDZ_UTWORZ_KONTO", 7, "Błąd podczas tworzenia konta vat -> ", "[4]"},
+    {"API_ZWROC_ID_MPZ", 5, "Błąd podczas odczytywania identyfikatora MPK -> ", ""},
+    {"SPRAWDZ_UTWORZ_KONTO", 8, "Błąd podczas tworzenia konta -> ", ""},
+    {"SPRAWDZ_UTWORZ_KONTO", 9, "Błąd podczas tworzenia konta -> ", ""},
+    {"SPRAWDZ_UTWORZ_KONTO", 10, "Błąd podczas tworzenia konta -> ", ""},
+    {"API_DODAJ_DOKUMENT_KSIEGOWY_NR_OBCY", 1, "Błąd podczas odczytywania parametrów dokumentu -> ",
+     ""},
+    {"DODAJ_REJESTR_SPRZEDAZY", 1, "Błąd podczas dodawania rejestru sprzedaży -> ", "[5]"},
+    {"API_DODAJ_KLUCZE_OBCE", 1, "Błąd podczas dodawania rejestru sprzedaży -> ", "[5]"},
+    {"DODAJ_POZYCJE_REJESTRU_SPRZEDAZY", 1, "Błąd podczas dodawania rejestru sprzedaży -> ", "[5]"},
+    {"DODAJ_POZYCJE_REJESTRU_SPRZEDAZY", 2, "Błąd podczas dodawania rejestru sprzedaży -> ", "[5]"},
+    {"DODAJ_POZYCJE_REJESTRU_SPRZEDAZY", 3, "Błąd podczas dodawania rejestru sprzedaży -> ", "[5]"},
+    {"API_DODAJ_KSIEGOWANIE_RS", 1,
+     "Błąd podczas dodawania ksiegowań do faktury rozliczeniowej -> ", "[6]"},
+    {"API_DODAJ_KSIEGOWANIE_RS", 2,
+     "Błąd podczas dodawania ksiegowań do faktury rozliczeniowej -> ", "[6]"},
+    {"API_DODAJ_KSIEGOWANIE_RS", 3,
+     "Błąd podczas dodawania ksiegowań do faktury rozliczeniowej -> ", "[6]"},
+    {"API_AKTUALIZUJ_TRANSAKCJE_RS", 1, "Błąd podczas aktualizowania transakcji -> ", "[7]"},
+    {"API_AKTUALIZUJ_TRANSAKCJE_RS", 2, "Błąd podczas aktualizowania transakcji -> ", "[7]"},
+};
+
+TEST_F(Kompensacja, EveryFailedWriteLeavesNothingOfTheRegister) {
+    Rejestr r = pelny();
+    const Stan przed = stan(r.klucz);
+    for (const Zapis& z : kZapisy) {
+        SCOPED_TRACE(std::string(z.procedure) + " #" + std::to_string(z.nth));
+        control().clear();
+        const std::string message =
+            std::string("odmowa ") + z.procedure + " " + std::to_string(z.nth);
+        control().injectFailure(z.procedure, z.nth, message);
+        const std::int64_t bledy = control().count("log_import_bledy");
+        Odpowiedz o = wyslij(r);
+        ASSERT_EQ(o.hr, 0) << o.bladCom;
+        EXPECT_EQ(o.wynik, -1);
+        ASSERT_EQ(control().calls(z.procedure).size(), static_cast<size_t>(z.nth))
+            << "the walk is out of step";
+        EXPECT_EQ(o.blad, z.prefix + message);
+        const Stan po = stan(r.klucz);
+        EXPECT_EQ(po.rejestry, przed.rejestry);
+        EXPECT_EQ(po.pozycje, przed.pozycje);
+        EXPECT_EQ(po.ksiegowania, przed.ksiegowania);
+        EXPECT_EQ(po.klucze, przed.klucze);
+        EXPECT_EQ(po.dokumenty, przed.dokumenty);  // the document this call created is gone again
+        EXPECT_EQ(ile("SELECT count(*) FROM ksiegowania WHERE id_ksiegowania_alt IN (?, ?)",
+                      {Value(kUpdated1), Value(kUpdated2)}),
+                  2);
+        auto rows = bledyOd(bledy);
+        if (*z.code) {
+            ASSERT_EQ(rows.size(), 1u);
+            EXPECT_EQ(rows[0], o.blad + z.code);
+        } else {
+            EXPECT_TRUE(rows.empty());
+        }
+        EXPECT_NE(log().find(cp(("(HurtRejestrSprzedazyDodaj_9_6_0) - " + o.blad).c_str())),
+                  std::string::npos);
+        EXPECT_FALSE(modul().conn.connected());
+    }
+    // The walk ends with the complete posting.
+    control().clear();
+    EXPECT_EQ(wyslij(r).wynik, 0);
+    EXPECT_EQ(ile("SELECT count(*) FROM ksiegowania WHERE transakcja = 'FV/1/2026' AND "
+                  "id_ksiegowania_alt IN (?, ?)",
+                  {Value(kUpdated1), Value(kUpdated2)}),
+              2);
+}
+
+// A failed write whose compensating deletion fails as well: pblad names the
+// deletion's failure, and exactly that is left behind.
+struct Pozostalosc {
+    const char* name;
+    Zapis zapis;
+    const char* deletion;  // the deletion procedure that fails the first time
+    std::int64_t rejestry, pozycje, ksiegowania, klucze;
+};
+
+class NieudanaKompensacja : public Kompensacja,
+                            public ::testing::WithParamInterface<Pozostalosc> {};
+
+TEST_P(NieudanaKompensacja, NamesWhatWasLeft) {
+    const Pozostalosc& c = GetParam();
+    Rejestr r = pelny();
+    const Stan przed = stan(r.klucz);
+    control().clear();
+    const std::string message = "odmowa zapisu";
+    const std::string deletion = "odmowa usuwania";
+    control().injectFailure(c.zapis.procedure, c.zapis.nth, message);
+    control().injectFailure(c.deletion, 1, deletion);
+    Odpowiedz o = wyslij(r);
+    EXPECT_EQ(o.wynik, -1);
+    const std::string failure = c.zapis.prefix + message;
+    ASSERT_EQ(o.blad.rfind(failure + deletion, 0), 0u) << o.blad;
+    const Stan po = stan(r.klucz);
+    EXPECT_EQ(po.rejestry - przed.rejestry, c.rejestry);
+    EXPECT_EQ(po.pozycje - przed.pozycje, c.pozycje);
+    EXPECT_EQ(po.ksiegowania - przed.ksiegowania, c.ksiegowania);
+    EXPECT_EQ(po.klucze - przed.klucze, c.klucze);
+    // The new document stays: either its deletion failed, or it still holds what was left; pblad
+    // says so.
+    EXPECT_EQ(po.dokumenty - przed.dokumenty, 1);
+    const std::string rest = o.blad.substr(failure.size() + deletion.size());
+    if (std::string(c.deletion) != "API_USUN_PUSTY_DOKUMENT") {
+        EXPECT_NE(rest.find(o.idDokumentu.asString()), std::string::npos) << o.blad;
+    }
+    // The import-error row carries the text before any deletion text.
+    EXPECT_EQ(bledyOd(przed.bledy).back(), failure + c.zapis.code);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Deletions, NieudanaKompensacja,
+    ::testing::Values(Pozostalosc{"RegisterOfAFailedPosition",
+                                  {"DODAJ_POZYCJE_REJESTRU_SPRZEDAZY", 2,
+                                   "Błąd podczas dodawania rejestru sprzedaży -> ", "[5]"},
+                                  "USUN_REJESTR_SPRZEDAZY",
+                                  1,
+                                  1,
+                                  0,
+                                  1},
+                      Pozostalosc{"DocumentOfARefusedHeader",
+                                  {"DODAJ_REJESTR_SPRZEDAZY", 1,
+                                   "Błąd podczas dodawania rejestru sprzedaży -> ", "[5]"},
+                                  "API_USUN_PUSTY_DOKUMENT",
+                                  0,
+                                  0,
+                                  0,
+                                  0},
+                      Pozostalosc{
+                          "PostingsOfAFailedPosting",
+                          {"API_DODAJ_KSIEGOWANIE_RS", 3,
+                           "Błąd podczas dodawania ksiegowań do faktury rozliczeniowej -> ", "[6]"},
+                          "USUN_KSIEGOWANIE",
+                          0,
+                          0,
+                          2,
+                          0},
+                      Pozostalosc{"RegisterOfAFailedUpdate",
+                                  {"API_AKTUALIZUJ_TRANSAKCJE_RS", 2,
+                                   "Błąd podczas aktualizowania transakcji -> ", "[7]"},
+                                  "USUN_REJESTR_SPRZEDAZY",
+                                  1,
+                                  3,
+                                  0,
+                                  1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Another caller books a register under the same identifier between the
+// comparison and the header: the refused header deletes nothing of it.
+TEST_F(Kompensacja, RefusedHeaderLeavesTheOtherCallersRegister) {
+    Rejestr other;
+    other.idRejestru = "{B0000000-0000-4000-8000-0000000000B7}";
+    other.klucz = "{6B1D2C3A-0000-4000-8000-0000000000A7}";
+    Odpowiedz first = wyslij(other);
+    ASSERT_EQ(first.wynik, 0);
+    Rejestr r;
+    r.idRejestru = other.idRejestru;
+    r.transakcja = "FV/2/2026";
+    control().clear();
+    dravolen::accountingdb::ForcedAnswer notPosted;
+    notPosted.returnValue = 0;
+    control().forceAnswer("API_SPRAWDZ_REJESTR_SPRZ", 1, notPosted);
+    Odpowiedz o = wyslij(r);
+    EXPECT_EQ(o.wynik, -1);
+    EXPECT_EQ(o.blad, "Błąd podczas dodawania rejestru sprzedaży -> Rejestr o identyfikatorze " +
+                          other.idRejestru.asString() + " już istnieje");
+    EXPECT_TRUE(control().calls("USUN_REJESTR_SPRZEDAZY").empty());
+    EXPECT_TRUE(control()
+                    .calls("API_USUN_PUSTY_DOKUMENT")
+                    .empty());  // the document is the other register's
+    EXPECT_EQ(ile("SELECT count(*) FROM rejestry_sprzedazy WHERE id_rejestru_alt = ? AND "
+                  "transakcja = 'FV/1/2026'",
+                  {other.idRejestru}),
+              1);
+    EXPECT_EQ(ile("SELECT count(*) FROM klucze_obce WHERE id_klucz_obcy = ?", {other.klucz}), 1);
+    EXPECT_EQ(control().count("pozycje_rejestru_sprzedazy"), 1);
+    EXPECT_EQ(ile("SELECT count(*) FROM dok_ksieg WHERE id_dokumentu_alt = ?", {first.idDokumentu}),
+              1);
+}
+
+}  // namespace
