@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 
 #include "platform/datasets/field_values.h"
 #include "platform/text/codepage.h"
@@ -80,6 +81,7 @@ void TClientDataSet::Close() {
     upperNames_.clear();
     params_.clear();
     rows_.clear();
+    clearRecords();
     buffer_.clear();
     cursor_ = 0;
     eof_ = true;
@@ -91,7 +93,73 @@ void TClientDataSet::indexFields() {
     for (const auto& f : fields_) upperNames_.push_back(text::upperCp1250(f.name));
 }
 
+void TClientDataSet::clearRecords() {
+    text_ = std::string();
+    cellBlocks_.clear();
+    cellCount_ = 0;
+    recordCount_ = 0;
+    sideValues_.clear();
+    readValues_.clear();
+    readRecords_.clear();
+}
+
+std::uint32_t TClientDataSet::newRecord() {
+    const std::size_t end = cellCount_ + fields_.size();
+    while (cellBlocks_.size() * kCellBlock < end) cellBlocks_.push_back(std::make_unique<Cell[]>(kCellBlock));
+    cellCount_ = end;
+    return recordCount_++;
+}
+
+TClientDataSet::Cell TClientDataSet::cellOf(Value&& v) {
+    Cell c;
+    switch (v.kind()) {
+        case ValueKind::Null: return c;
+        case ValueKind::Bool: c.kind = CellKind::Bool, c.bits = v.asBool(); return c;
+        case ValueKind::Int: c.kind = CellKind::Int, c.bits = static_cast<std::uint64_t>(v.asInt()); return c;
+        case ValueKind::Double: c.kind = CellKind::Double, c.bits = std::bit_cast<std::uint64_t>(v.asDouble()); return c;
+        case ValueKind::Currency:
+            c.kind = CellKind::Currency, c.bits = static_cast<std::uint64_t>(v.asCurrency().scaled);
+            return c;
+        case ValueKind::Date: c.kind = CellKind::Date, c.bits = std::bit_cast<std::uint64_t>(v.asDate().days); return c;
+        default: break;
+    }
+    c.kind = CellKind::Side;
+    c.bits = sideValues_.size();
+    sideValues_.push_back(std::move(v));
+    return c;
+}
+
+Value TClientDataSet::valueOf(const Cell& c) const {
+    switch (c.kind) {
+        case CellKind::Null: break;
+        case CellKind::Bool: return Value(c.bits != 0);
+        case CellKind::Int: return Value(static_cast<std::int64_t>(c.bits));
+        case CellKind::Double: return Value(std::bit_cast<double>(c.bits));
+        case CellKind::Currency: return Value(Currency::fromScaled(static_cast<std::int64_t>(c.bits)));
+        case CellKind::Date: return Value(DateTime{std::bit_cast<double>(c.bits)});
+        case CellKind::Text: return Value(std::string(text_.data() + (c.bits & 0xFFFFFFFFu), c.bits >> 32));
+        case CellKind::Side: return sideValues_[c.bits];
+    }
+    return Value();
+}
+
+std::uint32_t TClientDataSet::addRecord(std::vector<Value>&& values) {
+    const std::uint32_t record = newRecord();
+    const std::size_t first = std::size_t{record} * fields_.size();
+    for (std::size_t i = 0; i < fields_.size(); ++i) cell(first + i) = cellOf(std::move(values[i]));
+    return record;
+}
+
+std::vector<Value> TClientDataSet::recordValues(std::uint32_t record) const {
+    std::vector<Value> values;
+    values.reserve(fields_.size());
+    for (std::size_t i = 0; i < fields_.size(); ++i) values.push_back(recordValue(record, i));
+    return values;
+}
+
 void TClientDataSet::open() {
+    readValues_.assign(fields_.size(), Value());
+    readRecords_.assign(fields_.size(), kNoRecord);
     indexFields();
     state_ = DataSetState::Browse;
     First();
@@ -107,10 +175,10 @@ void TClientDataSet::Fill(std::vector<FieldDef> fields, std::vector<std::vector<
             fail("Row of " + std::to_string(values.size()) + " values for " +
                  std::to_string(fields_.size()) + " fields");
         }
+        for (std::size_t i = 0; i < values.size(); ++i) values[i] = toFieldValue(fields_[i], values[i]);
         Row row;
-        row.values.reserve(values.size());
-        for (std::size_t i = 0; i < values.size(); ++i) row.values.push_back(toFieldValue(fields_[i], values[i]));
-        rows_.push_back(std::move(row));
+        row.record = addRecord(std::move(values));
+        rows_.push_back(row);
     }
     open();
 }
@@ -140,8 +208,9 @@ int TClientDataSet::FindField(std::string_view name) const {
     };
     // A walk reads the fields in the same order row after row.
     const std::size_t n = upperNames_.size();
+    std::size_t i = lastFound_;
     for (std::size_t step = 0; step < n; ++step) {
-        std::size_t i = (lastFound_ + 1 + step) % n;
+        if (++i >= n) i = 0;
         if (matches(i)) {
             lastFound_ = i;
             return static_cast<int>(i);
@@ -195,7 +264,14 @@ const Value& TClientDataSet::FieldValue(int index) const {
     checkActive();
     if (index < 0 || index >= FieldCount()) fail("Field index out of range");
     if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) return buffer_[index];
-    return hasCurrent() ? rows_[cursor_].values[index] : null;
+    if (!hasCurrent()) return null;
+    // Converted on first read; records never change, so the record names the value.
+    const std::uint32_t record = rows_[cursor_].record;
+    if (readRecords_[index] != record) {
+        readValues_[index] = recordValue(record, static_cast<std::size_t>(index));
+        readRecords_[index] = record;
+    }
+    return readValues_[index];
 }
 
 const Value& TClientDataSet::FieldByName(std::string_view name) const {
@@ -207,7 +283,7 @@ void TClientDataSet::Edit() {
     checkActive();
     if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) return;
     if (!hasCurrent()) fail("Cannot perform this operation on an empty dataset");
-    buffer_ = rows_[cursor_].values;
+    buffer_ = recordValues(rows_[cursor_].record);
     bufferTouched_ = false;
     state_ = DataSetState::Edit;
 }
@@ -232,7 +308,7 @@ void TClientDataSet::Post() {
     checkActive();
     if (state_ == DataSetState::Insert) {
         Row row;
-        row.values = std::move(buffer_);
+        row.record = addRecord(std::move(buffer_));
         if (logChanges_) {
             row.status = RowStatus::Inserted;
             row.changeOrder = nextChange_++;
@@ -243,11 +319,11 @@ void TClientDataSet::Post() {
     } else if (state_ == DataSetState::Edit && bufferTouched_) {
         Row& row = rows_[cursor_];
         if (logChanges_ && row.status == RowStatus::Unmodified) {
-            row.original = std::move(row.values);
+            row.original = row.record;
             row.status = RowStatus::Modified;
             row.changeOrder = nextChange_++;
         }
-        row.values = std::move(buffer_);
+        row.record = addRecord(std::move(buffer_));
     }
     buffer_.clear();
     state_ = DataSetState::Browse;
@@ -276,7 +352,7 @@ void TClientDataSet::Delete() {
     if (!logChanges_ || row.status == RowStatus::Inserted) {
         rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(at));
     } else {
-        if (row.status == RowStatus::Unmodified) row.original = row.values;
+        if (row.status == RowStatus::Unmodified) row.original = row.record;
         row.deleted = true;
         row.changeOrder = nextChange_++;
         ++at;

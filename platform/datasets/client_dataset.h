@@ -3,6 +3,7 @@
 // cursor, edits kept in a change log, and the XML data packet it loads and
 // saves (packet_reader.cpp, packet_writer.cpp).
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -114,6 +115,7 @@ public:
 
     // --- fields of the current row (the edit buffer while editing); an
     // empty dataset reads Null. "Field '%s' not found" for an unknown name.
+    // The reference holds until the cursor moves or the dataset changes.
     const Value& FieldByName(std::string_view name) const;
     const Value& FieldValue(int index) const;
 
@@ -133,13 +135,40 @@ public:
 
 private:
     enum class RowStatus : std::uint8_t { Unmodified, Modified, Inserted };
+    static constexpr std::uint32_t kNoRecord = 0xFFFFFFFFu;
+    // A row's values are records: FieldCount() cells each, never changed
+    // once made, so that an edit adds a record and the original stays.
     struct Row {
-        std::vector<Value> values;    // current values
-        std::vector<Value> original;  // as loaded, for a modified or deleted row
+        std::uint32_t record = kNoRecord;    // current values
+        std::uint32_t original = kNoRecord;  // as loaded, for a modified or deleted row
+        std::uint32_t changeOrder = 0;       // place of the row's change in the log
         RowStatus status = RowStatus::Unmodified;
         bool deleted = false;
-        std::uint32_t changeOrder = 0;  // place of the row's change in the log
     };
+    // One value held compactly: a number in place, a packet text as a span
+    // of text_, anything else whole in sideValues_.
+    enum class CellKind : std::uint8_t { Null, Bool, Int, Double, Currency, Date, Text, Side };
+    struct Cell {
+        std::uint64_t bits = 0;
+        CellKind kind = CellKind::Null;
+    };
+    // Cells in fixed blocks, so that the store grows without copying and
+    // without a doubled allocation while a packet loads.
+    static constexpr std::size_t kCellBlockBits = 12;
+    static constexpr std::size_t kCellBlock = std::size_t{1} << kCellBlockBits;
+
+    Cell& cell(std::size_t at) { return cellBlocks_[at >> kCellBlockBits][at & (kCellBlock - 1)]; }
+    const Cell& cell(std::size_t at) const { return cellBlocks_[at >> kCellBlockBits][at & (kCellBlock - 1)]; }
+    // Appends a record of Null cells and gives its number.
+    std::uint32_t newRecord();
+    std::uint32_t addRecord(std::vector<Value>&& values);
+    Cell cellOf(Value&& value);
+    Value valueOf(const Cell& c) const;
+    Value recordValue(std::uint32_t record, std::size_t field) const {
+        return valueOf(cell(std::size_t{record} * fields_.size() + field));
+    }
+    std::vector<Value> recordValues(std::uint32_t record) const;
+    void clearRecords();
 
     [[noreturn]] void fail(const std::string& message) const;
     void checkActive() const;
@@ -162,6 +191,14 @@ private:
     mutable std::size_t lastFound_ = 0;    // where the next lookup starts
     std::vector<std::pair<std::string, std::string>> params_;
     std::vector<Row> rows_;
+    std::string text_;  // the packet as parsed; text cells point into it
+    std::vector<std::unique_ptr<Cell[]>> cellBlocks_;
+    std::size_t cellCount_ = 0;
+    std::uint32_t recordCount_ = 0;
+    std::vector<Value> sideValues_;
+    // Values of the current row as read, each with the record it came from.
+    mutable std::vector<Value> readValues_;
+    mutable std::vector<std::uint32_t> readRecords_;
     std::size_t cursor_ = 0;
     bool eof_ = true;
     bool logChanges_ = true;

@@ -284,7 +284,9 @@ const std::array<Utf8Char, 128>& utf8OfUpperByte() {
     return table;
 }
 
-// Position of the first byte from 0x80 on at or after i, eight bytes at a time.
+}  // namespace
+
+// Eight bytes at a time.
 std::size_t nextUpperByte(std::string_view s, std::size_t i) {
     for (; i + 8 <= s.size(); i += 8) {
         std::uint64_t word;
@@ -295,17 +297,12 @@ std::size_t nextUpperByte(std::string_view s, std::size_t i) {
     return i;
 }
 
-}  // namespace
-
-std::string cp1250FromUtf8(std::string_view s) {
-    std::size_t i = nextUpperByte(s, 0);
-    if (i == s.size()) return std::string(s);
+std::size_t cp1250FromUtf8InPlace(char* s, std::size_t n) {
+    std::size_t i = nextUpperByte(std::string_view(s, n), 0);
+    if (i == n) return n;
     const auto& table = cp1250OfCodePoint();
-    std::string out(s.size(), '\0');  // never longer than its UTF-8
-    char* o = out.data();
-    std::memcpy(o, s.data(), i);
-    o += i;
-    while (i < s.size()) {
+    char* o = s + i;  // the output never overtakes the input
+    while (i < n) {
         unsigned char c = static_cast<unsigned char>(s[i]);
         if (c < 0x80) {
             *o++ = static_cast<char>(c);
@@ -314,7 +311,7 @@ std::string cp1250FromUtf8(std::string_view s) {
         }
         std::size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
         char32_t cp = len == 4 ? c & 0x07 : len == 3 ? c & 0x0F : c & 0x1F;
-        bool valid = len > 1 && i + len <= s.size();
+        bool valid = len > 1 && i + len <= n;
         for (std::size_t k = 1; valid && k < len; ++k) {
             unsigned char cc = static_cast<unsigned char>(s[i + k]);
             valid = (cc & 0xC0) == 0x80;
@@ -324,23 +321,44 @@ std::string cp1250FromUtf8(std::string_view s) {
         *o++ = valid && cp < kTableLimit && table[cp] ? static_cast<char>(table[cp]) : '?';
         i += len;
     }
-    out.resize(static_cast<std::size_t>(o - out.data()));
+    return static_cast<std::size_t>(o - s);
+}
+
+std::string cp1250FromUtf8(std::string_view s) {
+    std::string out(s);
+    out.resize(cp1250FromUtf8InPlace(out.data(), out.size()));
     return out;
 }
 
-std::string utf8FromCp1250(std::string_view s) {
+void utf8FromCp1250(std::string_view s, std::string& out) {
     const auto& table = utf8OfUpperByte();
-    std::string out;
-    out.reserve(s.size() + s.size() / 16);
+    std::size_t size = s.size();
+    for (std::size_t i = nextUpperByte(s, 0); i < s.size(); i = nextUpperByte(s, i + 1))
+        size += table[static_cast<unsigned char>(s[i]) - 0x80].size - 1u;
+    if (size == s.size()) {
+        out.assign(s);
+        return;
+    }
+    out.resize(size);
+    char* o = out.data();
     std::size_t i = 0;
     while (i < s.size()) {
         std::size_t upper = nextUpperByte(s, i);
-        out.append(s.data() + i, upper - i);
+        std::memcpy(o, s.data() + i, upper - i);
+        o += upper - i;
         if (upper == s.size()) break;
         const Utf8Char& e = table[static_cast<unsigned char>(s[upper]) - 0x80];
-        out.append(e.bytes, e.size);
+        o[0] = e.bytes[0];  // every byte from 0x80 on takes two or three
+        o[1] = e.bytes[1];
+        if (e.size == 3) o[2] = e.bytes[2];
+        o += e.size;
         i = upper + 1;
     }
+}
+
+std::string utf8FromCp1250(std::string_view s) {
+    std::string out;
+    utf8FromCp1250(s, out);
     return out;
 }
 
@@ -425,7 +443,15 @@ Value toFieldValue(const FieldDef& f, const Value& v) {
     return Value(dateOnlyOrTimeOnly(f.kind, days));
 }
 
-bool parseFieldText(const FieldDef& f, std::string_view s, Value& out) {
+bool parseFieldText(const FieldDef& f, std::string_view s, Value& out) { return FieldTextParser(f).parse(s, out); }
+
+FieldTextParser::FieldTextParser(const FieldDef& f)
+    : field_(&f),
+      currency_((f.kind == FieldKind::Fixed || f.kind == FieldKind::FixedFmt) ? bcdAsCurrency(f) : isMoney(f)),
+      blobText_(static_cast<int>(blobText(f))) {}
+
+bool FieldTextParser::parse(std::string_view s, Value& out) const {
+    const FieldDef& f = *field_;
     if (f.kind == FieldKind::String) {
         out = Value(cp1250FromUtf8(s));
         return true;
@@ -450,9 +476,8 @@ bool parseFieldText(const FieldDef& f, std::string_view s, Value& out) {
         case FieldKind::FixedFmt:
         case FieldKind::Float4:
         case FieldKind::Float8: {
-            bool currency = (f.kind == FieldKind::Fixed || f.kind == FieldKind::FixedFmt) ? bcdAsCurrency(f) : isMoney(f);
             Currency c;
-            if (currency && text::parseCurrency(s, c)) {
+            if (currency_ && text::parseCurrency(s, c)) {
                 out = Value(c);
                 return true;
             }
@@ -469,7 +494,7 @@ bool parseFieldText(const FieldDef& f, std::string_view s, Value& out) {
         case FieldKind::Blob: {
             std::string bytes;
             if (!decodeBase64(s, bytes)) return false;
-            switch (blobText(f)) {
+            switch (static_cast<BlobText>(blobText_)) {
                 case BlobText::Text: out = Value(std::move(bytes)); return true;
                 case BlobText::WideText: {
                     if (bytes.size() % 2) return false;

@@ -16,6 +16,18 @@ Value toFieldValue(const FieldDef& field, const Value& value);
 // Reads an attribute's text; false when it is not a value of the field's type.
 bool parseFieldText(const FieldDef& field, std::string_view utf8, Value& out);
 
+// The same for many texts of one field, its type's choices made once.
+class FieldTextParser {
+public:
+    explicit FieldTextParser(const FieldDef& field);
+    bool parse(std::string_view utf8, Value& out) const;
+
+private:
+    const FieldDef* field_;
+    bool currency_;     // a number read as currency where it fits
+    int blobText_;      // what a bin.hex column holds
+};
+
 // Appends the value (not Null) as escaped attribute text in Windows-1250.
 void appendFieldText(const FieldDef& field, const Value& value, std::string& out);
 
@@ -26,6 +38,14 @@ void appendEscaped(std::string_view cp1250, std::string& out);
 std::string cp1250FromUtf8(std::string_view utf8);
 // UTF-8 of Windows-1250 text.
 std::string utf8FromCp1250(std::string_view cp1250);
+// The same into out, allocated once at its exact size.
+void utf8FromCp1250(std::string_view cp1250, std::string& out);
+// Windows-1250 of the n bytes of UTF-8 at s, written over them (it is never
+// longer); gives its length.
+std::size_t cp1250FromUtf8InPlace(char* s, std::size_t n);
+
+// Position of the first byte from 0x80 on at or after from (the size when none).
+std::size_t nextUpperByte(std::string_view s, std::size_t from = 0);
 
 // Comparison of ASCII words (type names, subtypes) without regard to case.
 bool equalsAscii(std::string_view a, std::string_view b);

@@ -126,6 +126,13 @@ void changeLogFromRowStates(const std::vector<int>& rowStates, std::vector<LogEn
     }
 }
 
+// How the parsed text is encoded: the packet's own Windows-1250 where it
+// holds no reference (&...;) that the parser would write as UTF-8, else
+// all of it converted to UTF-8 first.
+enum class Encoding { Cp1250, Utf8 };
+
+std::string cp1250Of(Encoding e, std::string_view s) { return e == Encoding::Cp1250 ? std::string(s) : cp1250FromUtf8(s); }
+
 }  // namespace
 
 class PacketReader {
@@ -133,25 +140,25 @@ public:
     static void load(TClientDataSet& ds, std::string_view packet);
 
 private:
-    static void readFields(TClientDataSet& ds, const pugi::xml_node& fields);
-    static void readParams(TClientDataSet& ds, const pugi::xml_node& params, std::string& changeLog);
+    static void readFields(TClientDataSet& ds, const pugi::xml_node& fields, Encoding e);
+    static void readParams(TClientDataSet& ds, const pugi::xml_node& params, std::string& changeLog, Encoding e);
 };
 
-void PacketReader::readFields(TClientDataSet& ds, const pugi::xml_node& fields) {
+void PacketReader::readFields(TClientDataSet& ds, const pugi::xml_node& fields, Encoding e) {
     for (pugi::xml_node node : fields.children("FIELD")) {
         FieldDef f;
         std::string type;
         for (pugi::xml_attribute a : node.attributes()) {
             std::string_view n = a.name();
-            if (n == "attrname") f.name = cp1250FromUtf8(a.value());
+            if (n == "attrname") f.name = cp1250Of(e, a.value());
             else if (n == "fieldtype") type = a.value();
             else if (n == "WIDTH") f.width = intAttribute(a, f.name);
             else if (n == "DECIMALS") f.decimals = intAttribute(a, f.name), f.hasDecimals = true;
-            else if (n == "SUBTYPE") f.subtype = cp1250FromUtf8(a.value());
+            else if (n == "SUBTYPE") f.subtype = cp1250Of(e, a.value());
             else if (n == "required") f.required = isTrue(a);
             else if (n == "readonly") f.readOnly = isTrue(a);
             else if (n == "hidden") f.hidden = isTrue(a);
-            else f.otherAttributes.emplace_back(cp1250FromUtf8(n), cp1250FromUtf8(a.value()));
+            else f.otherAttributes.emplace_back(cp1250Of(e, n), cp1250Of(e, a.value()));
         }
         if (f.name.empty()) invalid("FIELD without attrname");
         if (!isXmlName(f.name) || f.name == "RowState")
@@ -159,7 +166,7 @@ void PacketReader::readFields(TClientDataSet& ds, const pugi::xml_node& fields) 
         if (equalsAscii(type, "nested") || node.child("FIELDS"))
             throw PacketError("Nested dataset field '" + f.name + "' is not supported");
         if (!fieldKindFromName(type, f.kind))
-            throw PacketError("Field '" + f.name + "' has an unsupported type '" + cp1250FromUtf8(type) + "'");
+            throw PacketError("Field '" + f.name + "' has an unsupported type '" + cp1250Of(e, type) + "'");
         ds.fields_.push_back(std::move(f));
     }
     ds.indexFields();
@@ -171,10 +178,10 @@ void PacketReader::readFields(TClientDataSet& ds, const pugi::xml_node& fields) 
             throw PacketError("Duplicate field name '" + ds.fields_[names[i].second].name + "'");
 }
 
-void PacketReader::readParams(TClientDataSet& ds, const pugi::xml_node& params, std::string& changeLog) {
+void PacketReader::readParams(TClientDataSet& ds, const pugi::xml_node& params, std::string& changeLog, Encoding e) {
     for (pugi::xml_attribute a : params.attributes()) {
         if (std::strcmp(a.name(), "CHANGE_LOG") == 0) changeLog = a.value();
-        else ds.params_.emplace_back(cp1250FromUtf8(a.name()), cp1250FromUtf8(a.value()));
+        else ds.params_.emplace_back(cp1250Of(e, a.name()), cp1250Of(e, a.value()));
     }
 }
 
@@ -182,63 +189,97 @@ void PacketReader::load(TClientDataSet& ds, std::string_view packet) {
     if (packet.find_first_not_of(" \t\r\n") == std::string_view::npos) throw PacketError("Missing data provider or data packet.");
     if (packet.size() > kMaxPacketBytes) throw PacketError("Data packet too large");
 
-    std::string buffer = utf8FromCp1250(packet);
+    // Parsed in place: the values of string columns stay in this text.
+    const bool bom = packet.starts_with("\xEF\xBB\xBF");  // the parser would skip it as UTF-8's
+    const Encoding encoding =
+        bom || packet.find('&') != std::string_view::npos ? Encoding::Utf8 : Encoding::Cp1250;
+    if (encoding == Encoding::Cp1250) ds.text_.assign(packet);
+    else utf8FromCp1250(packet, ds.text_);
     pugi::xml_document doc;
     pugi::xml_parse_result parsed =
-        doc.load_buffer_inplace(buffer.data(), buffer.size(), pugi::parse_default, pugi::encoding_utf8);
-    if (!parsed) invalid(std::string(parsed.description()) + " at offset " + std::to_string(parsed.offset));
+        doc.load_buffer_inplace(ds.text_.data(), ds.text_.size(), pugi::parse_default, pugi::encoding_utf8);
+    if (!parsed) {
+        // Both encodings fail alike; the message gives the place in UTF-8.
+        if (encoding == Encoding::Cp1250) {
+            utf8FromCp1250(packet, ds.text_);
+            parsed = doc.load_buffer_inplace(ds.text_.data(), ds.text_.size(), pugi::parse_default, pugi::encoding_utf8);
+        }
+        invalid(std::string(parsed.description()) + " at offset " + std::to_string(parsed.offset));
+    }
 
     pugi::xml_node root = doc.document_element();
     if (std::strcmp(root.name(), "DATAPACKET") != 0) invalid("DATAPACKET expected");
     pugi::xml_node metadata = root.child("METADATA");
     if (!metadata) invalid("METADATA expected");
-    readFields(ds, metadata.child("FIELDS"));
+    readFields(ds, metadata.child("FIELDS"), encoding);
     std::string changeLog;
-    readParams(ds, metadata.child("PARAMS"), changeLog);
+    readParams(ds, metadata.child("PARAMS"), changeLog, encoding);
 
     const std::size_t fieldCount = ds.fields_.size();
     std::unordered_map<std::string_view, int> byAttribute;
-    std::vector<std::string> attributeNames;  // as the XML spells them (UTF-8)
+    std::vector<std::string> attributeNames;  // as the parsed text spells them
     attributeNames.reserve(fieldCount);
-    for (const auto& f : ds.fields_) attributeNames.push_back(utf8FromCp1250(f.name));
+    for (const auto& f : ds.fields_)
+        attributeNames.push_back(encoding == Encoding::Cp1250 ? f.name : utf8FromCp1250(f.name));
     for (std::size_t i = 0; i < fieldCount; ++i) byAttribute.emplace(attributeNames[i], static_cast<int>(i));
+    std::vector<FieldTextParser> parsers;
+    parsers.reserve(fieldCount);
+    for (const auto& f : ds.fields_) parsers.emplace_back(f);
 
     pugi::xml_node rowData = root.child("ROWDATA");
     const bool hasChangeLog = changeLog.find_first_not_of(" \t\r\n") != std::string::npos;
-    std::vector<int> rowStates;  // read only where no CHANGE_LOG tells the changes
+    std::vector<int> rowStates;  // read only where no CHANGE_LOG tells the changes, and only once one is set
+    std::size_t rowCount = 0;
     for (pugi::xml_node row = rowData.child("ROW"); row; row = row.next_sibling("ROW")) {
-        if (hasChangeLog) {
-            rowStates.push_back(0);
-            continue;
-        }
+        ++rowCount;
+        if (hasChangeLog) continue;
         int rowState = 0;
-        if (pugi::xml_attribute a = row.attribute("RowState")) {
+        for (pugi::xml_attribute a = row.first_attribute(); a; a = a.next_attribute()) {
+            const char* name = a.name();
+            if (name[0] != 'R' || std::strcmp(name, "RowState") != 0) continue;
             std::string_view v = a.value();
             auto res = std::from_chars(v.data(), v.data() + v.size(), rowState);
             if (res.ec != std::errc() || res.ptr != v.data() + v.size()) invalid("RowState");
+            break;
         }
-        rowStates.push_back(rowState);
+        if (!rowState) continue;
+        rowStates.resize(rowCount);
+        rowStates.back() = rowState;
     }
-    const std::size_t rowCount = rowStates.size();
     if (fieldCount && rowCount > (kCellsAlways + kCellsPerByte * packet.size()) / fieldCount)
         throw PacketError("Data packet too large");
 
     std::vector<LogEntry> log(rowCount);
-    if (hasChangeLog) parseChangeLog(changeLog, log);
-    else changeLogFromRowStates(rowStates, log);
+    if (hasChangeLog) {
+        parseChangeLog(changeLog, log);
+    } else if (!rowStates.empty()) {
+        rowStates.resize(rowCount);
+        changeLogFromRowStates(rowStates, log);
+    } else {
+        for (std::size_t i = 0; i < rowCount; ++i) log[i].order = static_cast<std::uint32_t>(i + 1);
+    }
+    rowStates = std::vector<int>();
 
     // Every record gets its full values: a changed record starts from the one
     // it replaces, since the platform may leave unchanged values out of it.
-    std::vector<std::vector<Value>> records;
-    records.reserve(rowCount);
-    for (pugi::xml_node row = rowData.child("ROW"); row; row = row.next_sibling("ROW")) {
-        const std::size_t r = records.size();
-        records.emplace_back();
-        std::vector<Value>& values = records.back();
-        if (log[r].isSuccessor) values = records[static_cast<std::size_t>(log[r].original)];
-        else values.resize(fieldCount);
+    // Each ROW leaves the document once read, so that its memory goes back
+    // while the records grow.
+    using Cell = TClientDataSet::Cell;
+    using CellKind = TClientDataSet::CellKind;
+    const char* const textBegin = ds.text_.data();
+    const char* const textEnd = textBegin + ds.text_.size();
+    std::string utf8;
+    for (pugi::xml_node row = rowData.child("ROW"); row;) {
+        pugi::xml_node next = row.next_sibling("ROW");
+        const std::size_t r = ds.newRecord();
+        const std::size_t first = r * fieldCount;
+        const bool successor = log[r].isSuccessor;
+        if (successor) {
+            const std::size_t from = static_cast<std::size_t>(log[r].original) * fieldCount;
+            for (std::size_t i = 0; i < fieldCount; ++i) ds.cell(first + i) = ds.cell(from + i);
+        }
         std::size_t expected = 0;  // attributes come in field order as a rule, Nulls left out
-        for (pugi::xml_attribute a : row.attributes()) {
+        for (pugi::xml_attribute a = row.first_attribute(); a; a = a.next_attribute()) {
             const char* name = a.name();
             std::size_t index = expected;
             while (index < fieldCount && !sameName(attributeNames[index], name)) ++index;
@@ -249,14 +290,38 @@ void PacketReader::load(TClientDataSet& ds, std::string_view packet) {
             }
             expected = index + 1;
             const FieldDef& field = ds.fields_[index];
+            const char* value = a.value();
             // A changed record cannot set a value to Null: left out or empty, it is unchanged.
-            if (log[r].isSuccessor && !*a.value() && field.kind != FieldKind::String &&
+            if (successor && !*value && field.kind != FieldKind::String &&
                 field.kind != FieldKind::WideString && field.kind != FieldKind::Blob)
                 continue;
-            if (!parseFieldText(field, a.value(), values[index]))
+            Cell& c = ds.cell(first + index);
+            if (field.kind == FieldKind::String) {
+                // Windows-1250, kept where it lies in the parsed text.
+                c.kind = CellKind::Text;
+                c.bits = 0;
+                if (value >= textBegin && value < textEnd) {
+                    char* text = const_cast<char*>(value);
+                    std::size_t size = std::strlen(text);
+                    if (encoding == Encoding::Utf8) size = cp1250FromUtf8InPlace(text, size);
+                    c.bits = static_cast<std::uint64_t>(text - textBegin) | (static_cast<std::uint64_t>(size) << 32);
+                }
+                continue;
+            }
+            std::string_view parsedText = value;
+            if (encoding == Encoding::Cp1250 && nextUpperByte(parsedText) != parsedText.size()) {
+                utf8FromCp1250(parsedText, utf8);  // the parsers read UTF-8
+                parsedText = utf8;
+            }
+            Value parsedValue;
+            if (!parsers[index].parse(parsedText, parsedValue))
                 throw PacketError("Invalid value of field '" + field.name + "'");
+            c = ds.cellOf(std::move(parsedValue));
         }
+        rowData.remove_child(row);
+        row = next;
     }
+    doc.reset();
 
     // Rows in packet order, each with the last values of its change chain.
     using Row = TClientDataSet::Row;
@@ -281,14 +346,14 @@ void PacketReader::load(TClientDataSet& ds, std::string_view packet) {
             if (deleted) continue;  // inserted and deleted again: nothing remains
             row.status = RowStatus::Inserted;
         } else if (last != i || deleted) {
-            row.original = last == i || deleted ? records[i] : std::move(records[i]);
+            row.original = static_cast<std::uint32_t>(i);
             row.status = modified ? RowStatus::Modified : RowStatus::Unmodified;
             row.deleted = deleted;
         }
         // A deleted row keeps the values it was loaded with.
-        row.values = row.deleted ? std::move(records[i]) : std::move(records[last]);
+        row.record = static_cast<std::uint32_t>(row.deleted ? i : last);
         row.changeOrder = firstChange;
-        ds.rows_.push_back(std::move(row));
+        ds.rows_.push_back(row);
     }
     ds.nextChange_ = lastOrder + 1;
 }

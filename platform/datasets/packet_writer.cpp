@@ -26,7 +26,7 @@ public:
 
 private:
     static void writeFields(const TClientDataSet& ds, std::string& out);
-    static void writeRow(const TClientDataSet& ds, const std::vector<Value>& values, int rowState, std::string& out);
+    static void writeRow(const TClientDataSet& ds, std::uint32_t record, int rowState, std::string& out);
 };
 
 void PacketWriter::writeFields(const TClientDataSet& ds, std::string& out) {
@@ -47,21 +47,21 @@ void PacketWriter::writeFields(const TClientDataSet& ds, std::string& out) {
     out += "</FIELDS>";
 }
 
-void PacketWriter::writeRow(const TClientDataSet& ds, const std::vector<Value>& values, int rowState,
-                            std::string& out) {
+void PacketWriter::writeRow(const TClientDataSet& ds, std::uint32_t record, int rowState, std::string& out) {
     out += "<ROW";
     if (rowState) {
         out += " RowState=\"";
         out += std::to_string(rowState);
         out += '"';
     }
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (values[i].isNull()) continue;
+    for (std::size_t i = 0; i < ds.fields_.size(); ++i) {
+        const Value value = ds.recordValue(record, i);
+        if (value.isNull()) continue;
         const FieldDef& f = ds.fields_[i];
         out += ' ';
         out += f.name;
         out += "=\"";
-        appendFieldText(f, values[i], out);
+        appendFieldText(f, value, out);
         out += '"';
     }
     out += "/>";
@@ -84,7 +84,7 @@ std::string PacketWriter::save(const TClientDataSet& ds) {
         if (row.status == RowStatus::Inserted) continue;
         baseRecord[i] = ++record;
         const bool logged = row.status == RowStatus::Modified || row.deleted;
-        writeRow(ds, logged ? row.original : row.values, logged ? 1 : 0, rows);
+        writeRow(ds, logged ? row.original : row.record, logged ? 1 : 0, rows);
     }
     std::stable_sort(changed.begin(), changed.end(),
                      [&](std::size_t a, std::size_t b) { return ds.rows_[a].changeOrder < ds.rows_[b].changeOrder; });
@@ -92,7 +92,7 @@ std::string PacketWriter::save(const TClientDataSet& ds) {
     for (std::size_t i : changed) {
         const auto& row = ds.rows_[i];
         int type = row.deleted ? 2 : row.status == RowStatus::Inserted ? 4 : 8;
-        writeRow(ds, row.deleted ? row.original : row.values, type, rows);
+        writeRow(ds, row.deleted ? row.original : row.record, type, rows);
         if (!changeLog.empty()) changeLog += ' ';
         changeLog += std::to_string(++record) + ' ' + std::to_string(baseRecord[i]) + ' ' + std::to_string(type);
     }
