@@ -1,5 +1,6 @@
 #include "platform/ado/param_values.h"
 
+#include <cctype>
 #include <stdexcept>
 #include <string>
 
@@ -9,70 +10,92 @@
 namespace dravolen::ado {
 namespace {
 
-std::int32_t parseSize(std::string_view s) {
-    std::string t = text::trim(s);
-    if (text::equalsNoCase(t, "max")) return -1;
-    if (t.empty() || t.size() > 9 || t.find_first_not_of("0123456789") != std::string::npos)
-        throw std::invalid_argument("Bad size in a parameter declaration: " + t);
-    return std::stoi(t);
+bool isIdentifier(std::string_view s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+    return true;
+}
+
+// A whole non-negative number, or -1.
+int number(std::string_view s) {
+    if (s.empty() || s.size() > 9 || s.find_first_not_of("0123456789") != std::string_view::npos) return -1;
+    return std::stoi(std::string(s));
+}
+
+// The argument of "name(...)", or false when the text has another form.
+bool argumentOf(std::string_view type, std::string_view name, std::string_view& arg) {
+    if (type.size() < name.size() + 2 || type.substr(0, name.size()) != name || type[name.size()] != '(' ||
+        type.back() != ')')
+        return false;
+    arg = type.substr(name.size() + 1, type.size() - name.size() - 2);
+    return true;
+}
+
+[[noreturn]] void refuse(const std::string& what) { throw std::invalid_argument(what); }
+
+void setType(ParamSpec& p, std::string_view type) {
+    auto invalid = [&]() { refuse("invalid type '" + std::string(type) + "' of " + p.name); };
+    auto size = [&](std::string_view arg, std::int32_t max) {
+        if (arg == "max") return max;
+        int n = number(arg);
+        if (n < 1) invalid();
+        return static_cast<std::int32_t>(n);
+    };
+    std::string_view arg;
+    if (type == "int") {
+        p.type = ParamType::Integer;
+    } else if (type == "guid") {
+        p.type = ParamType::Guid;
+        p.size = 38;
+    } else if (type == "datetime") {
+        p.type = ParamType::DateTime;
+    } else if (type == "bit") {
+        p.type = ParamType::Bit;
+    } else if (argumentOf(type, "dec", arg)) {
+        size_t comma = arg.find(',');
+        int precision = number(text::trim(arg.substr(0, comma)));
+        int scale = comma == std::string_view::npos ? 0 : number(text::trim(arg.substr(comma + 1)));
+        bool threeNumbers = comma != std::string_view::npos && arg.find(',', comma + 1) != std::string_view::npos;
+        if (threeNumbers || precision < 1 || precision > 38 || scale < 0 || scale > precision) invalid();
+        // dec(19) without a scale is the database's currency type of the exchange rates.
+        bool money = precision == 19 && comma == std::string_view::npos;
+        p.type = money ? ParamType::Money : ParamType::Decimal;
+        p.size = precision;
+        p.scale = money ? 4 : scale;
+    } else if (argumentOf(type, "str", arg)) {
+        p.type = ParamType::String;
+        p.size = size(arg, kStrMax);
+    } else if (argumentOf(type, "wstr", arg)) {
+        p.type = ParamType::WString;
+        p.size = size(arg, kWStrMax);
+    } else {
+        invalid();
+    }
 }
 
 ParamSpec parseOne(std::string_view item) {
-    std::string t = text::trim(item);
-    size_t blank = t.find(' ');
-    if (t.empty() || t[0] != '@' || blank == std::string::npos)
-        throw std::invalid_argument("Bad parameter declaration: " + t);
-    ParamSpec p;
-    p.name = t.substr(0, blank);
-    std::string rest = text::trim(std::string_view(t).substr(blank));
-    std::string type = rest, args;
-    size_t open = rest.find('(');
-    size_t after = std::string::npos;
-    if (open != std::string::npos) {
-        size_t close = rest.find(')', open);
-        if (close == std::string::npos) throw std::invalid_argument("Bad parameter declaration: " + t);
-        type = rest.substr(0, open);
-        args = rest.substr(open + 1, close - open - 1);
-        after = close + 1;
-    } else {
-        size_t sp = rest.find(' ');
-        type = rest.substr(0, sp);
-        after = sp;
+    const std::string text = text::trim(item);
+    std::vector<std::string_view> words;
+    for (size_t i = 0; i < text.size();) {
+        size_t end = text.find(' ', i);
+        if (end == std::string::npos) end = text.size();
+        if (end > i) words.push_back(std::string_view(text).substr(i, end - i));
+        i = end + 1;
     }
-    std::string mark = after == std::string::npos ? "" : text::trim(std::string_view(rest).substr(after));
-    if (mark == "out") p.direction = Direction::Output;
-    else if (mark == "io") p.direction = Direction::InputOutput;
-    else if (!mark.empty()) throw std::invalid_argument("Bad direction in: " + t);
-
-    type = text::trim(type);
-    if (type == "int" && args.empty()) {
-        p.type = ParamType::Integer;
-    } else if (type == "dec") {
-        size_t comma = args.find(',');
-        p.size = parseSize(args.substr(0, comma));
-        p.scale = comma == std::string::npos ? 0 : parseSize(args.substr(comma + 1));
-        p.type = ParamType::Decimal;
-        if (comma == std::string::npos && p.size == 19) {
-            p.type = ParamType::Money;
-            p.scale = 4;
-        }
-    } else if (type == "str") {
-        p.type = ParamType::String;
-        p.size = parseSize(args);
-        if (p.size < 0) p.size = kStrMax;
-    } else if (type == "wstr") {
-        p.type = ParamType::WString;
-        p.size = parseSize(args);
-        if (p.size < 0) p.size = kWStrMax;
-    } else if (type == "guid" && args.empty()) {
-        p.type = ParamType::Guid;
-        p.size = 38;
-    } else if (type == "datetime" && args.empty()) {
-        p.type = ParamType::DateTime;
-    } else if (type == "bit" && args.empty()) {
-        p.type = ParamType::Bit;
-    } else {
-        throw std::invalid_argument("Bad parameter type in: " + t);
+    if (words.size() < 2 || words.size() > 3 || words[0].size() < 2 || words[0][0] != '@' ||
+        !isIdentifier(words[0].substr(1)))
+        refuse("invalid parameter '" + text + "'");
+    ParamSpec p;
+    p.name = words[0];
+    setType(p, words[1]);
+    if (words.size() == 3) {
+        if (words[2] == "io")
+            p.direction = Direction::InputOutput;
+        else if (words[2] == "out")
+            p.direction = Direction::Output;
+        else
+            refuse("invalid direction '" + std::string(words[2]) + "' of " + p.name);
     }
     return p;
 }
@@ -87,14 +110,14 @@ std::int64_t pow10(int n) {
 
 std::vector<ParamSpec> parseParamList(std::string_view declaration) {
     std::vector<ParamSpec> out;
+    if (text::trim(declaration).empty()) return out;
     size_t depth = 0, start = 0;
     for (size_t i = 0; i <= declaration.size(); ++i) {
         char c = i < declaration.size() ? declaration[i] : ',';
         if (c == '(') ++depth;
         if (c == ')' && depth > 0) --depth;
         if (c == ',' && depth == 0) {
-            std::string_view item = declaration.substr(start, i - start);
-            if (!text::trim(item).empty()) out.push_back(parseOne(item));
+            out.push_back(parseOne(declaration.substr(start, i - start)));
             start = i + 1;
         }
     }

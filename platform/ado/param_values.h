@@ -13,7 +13,9 @@ namespace dravolen::ado {
 // str(200) io, @KURS dec(19), @ID guid out". Types: int, dec(p), dec(p,s),
 // dec(19) (the currency type), str(n|max), wstr(n|max), guid, datetime,
 // bit; "out" marks an output, "io" an input and output. Raises
-// std::invalid_argument on anything else.
+// std::invalid_argument naming the item on anything else (an empty item, a
+// name that is not an identifier, an unknown type or direction, a size or
+// precision out of range).
 std::vector<ParamSpec> parseParamList(std::string_view declaration);
 
 // The @RETURN_VALUE parameter that heads every procedure's list.

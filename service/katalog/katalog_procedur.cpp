@@ -7,21 +7,16 @@
 #include <optional>
 #include <unordered_map>
 
+#include "platform/ado/param_values.h"
 #include "service/katalog/tabela_procedur.h"
 
 namespace dravolen::service {
 
 namespace {
 
-using ado::Direction;
 using ado::FieldSpec;
 using ado::FieldType;
-using ado::ParamSpec;
-using ado::ParamType;
 
-constexpr int kPrecyzjaKursu = 19;  // dec(19): the database's currency type
-constexpr int kSkalaKursu = 4;
-constexpr int kMaksPrecyzja = 38;
 constexpr int kDlugoscTekstuGuid = 38;
 
 std::string_view Przytnij(std::string_view s) {
@@ -71,13 +66,6 @@ std::string BezWielkosciLiter(std::string_view s) {
     return wynik;
 }
 
-// The argument of "name(...)", or nothing when the text has another form.
-std::optional<std::string_view> Argument(std::string_view typ, std::string_view nazwa) {
-    if (!ZaczynaSieOd(typ, nazwa) || typ.size() < nazwa.size() + 2) return std::nullopt;
-    if (typ[nazwa.size()] != '(' || typ.back() != ')') return std::nullopt;
-    return typ.substr(nazwa.size() + 1, typ.size() - nazwa.size() - 2);
-}
-
 // Parses one line; failures throw a plain message that the caller places.
 class CzytnikWiersza {
 public:
@@ -92,9 +80,11 @@ public:
         auto limit = Liczba(pola[2]);
         if (!limit) Blad("invalid time-out '" + std::string(pola[2]) + "'");
         k.limitCzasu = *limit;
-        k.parametry.push_back({"@RETURN_VALUE", ParamType::Integer, 0, 0, Direction::ReturnValue});
-        if (!pola[3].empty()) {
-            for (auto p : Podziel(pola[3], ',')) k.parametry.push_back(Parametr(p));
+        k.parametry.push_back(ado::returnValueParam());
+        try {
+            for (auto& p : ado::parseParamList(pola[3])) k.parametry.push_back(std::move(p));
+        } catch (const std::invalid_argument& e) {
+            Blad(e.what());
         }
         bool saWiersze = false, bylNiewywolywany = false;
         for (std::size_t i = 4; i < pola.size(); ++i) {
@@ -114,63 +104,6 @@ public:
 
 private:
     [[noreturn]] static void Blad(const std::string& tekst) { throw BladKatalogu(tekst); }
-
-    static ParamSpec Parametr(std::string_view opis) {
-        auto slowa = Podziel(opis, ' ');
-        slowa.erase(std::remove(slowa.begin(), slowa.end(), std::string_view{}), slowa.end());
-        if (slowa.size() < 2 || slowa.size() > 3 || slowa[0].size() < 2 || slowa[0][0] != '@' ||
-            !JestIdentyfikatorem(slowa[0].substr(1)))
-            Blad("invalid parameter '" + std::string(opis) + "'");
-        ParamSpec p;
-        p.name = slowa[0];
-        UstawTyp(p, slowa[1]);
-        if (slowa.size() == 3) {
-            if (slowa[2] == "io") p.direction = Direction::InputOutput;
-            else if (slowa[2] == "out") p.direction = Direction::Output;
-            else Blad("invalid direction '" + std::string(slowa[2]) + "' of " + p.name);
-        }
-        return p;
-    }
-
-    static void UstawTyp(ParamSpec& p, std::string_view typ) {
-        auto niepoprawny = [&]() { Blad("invalid type '" + std::string(typ) + "' of " + p.name); };
-        if (typ == "int") {
-            p.type = ParamType::Integer;
-        } else if (typ == "guid") {
-            p.type = ParamType::Guid;
-        } else if (typ == "datetime") {
-            p.type = ParamType::DateTime;
-        } else if (typ == "bit") {
-            p.type = ParamType::Bit;
-        } else if (auto arg = Argument(typ, "dec")) {
-            auto czesci = Podziel(*arg, ',');
-            auto precyzja = Liczba(czesci[0]);
-            auto skala = czesci.size() == 2 ? Liczba(czesci[1]) : std::optional<int>(0);
-            if (czesci.size() > 2 || !precyzja || !skala || *precyzja < 1 || *precyzja > kMaksPrecyzja ||
-                *skala > *precyzja)
-                niepoprawny();
-            bool kurs = *precyzja == kPrecyzjaKursu && czesci.size() == 1;
-            p.type = kurs ? ParamType::Money : ParamType::Decimal;
-            p.size = *precyzja;
-            p.scale = kurs ? kSkalaKursu : *skala;
-        } else if (auto argTekstu = Argument(typ, "str")) {
-            p.type = ParamType::String;
-            p.size = Rozmiar(*argTekstu, ado::kStrMax, niepoprawny);
-        } else if (auto argUnicode = Argument(typ, "wstr")) {
-            p.type = ParamType::WString;
-            p.size = Rozmiar(*argUnicode, ado::kWStrMax, niepoprawny);
-        } else {
-            niepoprawny();
-        }
-    }
-
-    template <class Niepoprawny>
-    static std::int32_t Rozmiar(std::string_view arg, std::int32_t maks, Niepoprawny niepoprawny) {
-        if (arg == "max") return maks;
-        auto n = Liczba(arg);
-        if (!n || *n < 1) niepoprawny();
-        return *n;
-    }
 
     static FieldSpec Pole(std::string_view opis) {
         auto nawias = opis.find(" (");

@@ -128,7 +128,7 @@ ParamSpec Kurs(const std::string& n) { return {n, ParamType::Money, 19, 4, In}; 
 ParamSpec Str(const std::string& n, int size, Direction d = In) { return {n, ParamType::String, size, 0, d}; }
 ParamSpec StrMax(const std::string& n) { return {n, ParamType::String, ado::kStrMax, 0, In}; }
 ParamSpec WStrMax(const std::string& n, Direction d = In) { return {n, ParamType::WString, ado::kWStrMax, 0, d}; }
-ParamSpec Guid(const std::string& n, Direction d = In) { return {n, ParamType::Guid, 0, 0, d}; }
+ParamSpec Guid(const std::string& n, Direction d = In) { return {n, ParamType::Guid, 38, 0, d}; }
 ParamSpec Data(const std::string& n) { return {n, ParamType::DateTime, 0, 0, In}; }
 ParamSpec Bit(const std::string& n, Direction d = In) { return {n, ParamType::Bit, 0, 0, d}; }
 
