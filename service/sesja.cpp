@@ -50,6 +50,10 @@ void TKsiegowanie::PolaczZBaza(ado::Connection& polaczenie, const std::string& s
         id = idUzytkownikaSesji_;
         return;
     }
+    // Until the second phase is open the session is the technical one of
+    // user 0: a first phase left open by a failure must not pass for the
+    // previous session's user.
+    idUzytkownikaSesji_ = 0;
     polaczenie.setConnectionString(WypelnijSzablon(serwer, baza, uzytkownik, nazwaAplikacji, id));
     polaczenie.open();
 

@@ -11,8 +11,10 @@ namespace dravolen::service {
 
 using WartoscParametru = std::pair<std::string_view, Value>;
 
-// Sets the inputs by name; those not named go as Null.
+// Sets the inputs by name; those not named go as Null, also when an earlier
+// use of the component set them and never reached its execution.
 inline ado::TRADOStoredProc& UstawParametry(ado::TRADOStoredProc& sp, std::initializer_list<WartoscParametru> wartosci) {
+    sp.beginExecution();
     for (const auto& [nazwa, wartosc] : wartosci) sp.setParam(nazwa, wartosc);
     return sp;
 }

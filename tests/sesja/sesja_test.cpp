@@ -2,6 +2,7 @@
 // database context and the transaction commands, on the embedded database.
 #include <gtest/gtest.h>
 
+#include "service/log.h"
 #include "tests/support/service_fixture.h"
 
 using namespace dravolen;
@@ -135,6 +136,106 @@ TEST_F(Session, TransactionsNeverNest) {
         {" IF @@TRANCOUNT>0 COMMIT ", "COMMIT"},
     };
     EXPECT_EQ(seen, expected);
+}
+
+TEST_F(Session, EveryFailingStepOfTheLoginRaisesTheDatabasesMessage) {
+    struct Case {
+        const char* procedure;
+        const char* message;
+        bool secondPhaseOpened;
+    } cases[] = {
+        {"ZWROC_UZYTKOWNIKA", "Could not find stored procedure 'ZWROC_UZYTKOWNIKA'.", false},
+        {"CONTEXT_INFO_USTAW", "The EXECUTE permission was denied on the object 'CONTEXT_INFO_USTAW'.", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.procedure);
+        control().clear();
+        control().injectFailure(c.procedure, 1, c.message);
+        EXPECT_EQ(loginFailure(), c.message);
+        // The caller's handler closes what the login left open.
+        EXPECT_TRUE(modul().conn.connected());
+        EXPECT_EQ(logins().size(), c.secondPhaseOpened ? 2u : 1u);
+        modul().ZamknijPolaczenie();
+    }
+}
+
+TEST_F(Session, FirstPhaseLeftOpenIsTheTechnicalSessionOfUserZero) {
+    modul().ZalogujUzytkownika(kLogin);
+    modul().conn.close();  // closed without the session's own routine
+    control().clear();
+    control().injectFailure("ZWROC_UZYTKOWNIKA", 1, "Timeout expired");
+    EXPECT_EQ(loginFailure(), "Timeout expired");
+    ASSERT_TRUE(modul().conn.connected());
+    ASSERT_EQ(logins().size(), 1u);
+    EXPECT_EQ(logins()[0].application, "0:ksiegowy:Dravolcom");
+
+    // A login on that open session reconnects nothing and names user 0, the
+    // user its application name carries, not the earlier session's 7.
+    ASSERT_EQ(loginFailure(), "");
+    EXPECT_EQ(logins().size(), 1u);
+    auto ctx = control().calls("CONTEXT_INFO_USTAW");
+    ASSERT_EQ(ctx.size(), 1u);
+    EXPECT_EQ(ctx[0].param("@P_ID_UZYTKOWNIKA").asInt32(), 0);
+    modul().ZamknijPolaczenie();
+}
+
+TEST_F(Session, TransactionCommandsRaiseTheDatabasesErrorUnchanged) {
+    modul().ZalogujUzytkownika(kLogin);
+    control().injectCommitFailure(1, "The transaction log for database 'ksiegi' is full.");
+    modul().RozpocznijTransakcje();
+    try {
+        modul().ZatwierdzTransakcje();
+        ADD_FAILURE() << "the failed commit was not raised";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "The transaction log for database 'ksiegi' is full.");
+    }
+    modul().WycofajTransakcje();
+    modul().ZamknijPolaczenie();
+
+    // Without a session none of them can pretend to have done its work.
+    struct Case {
+        const char* what;
+        void (*run)(service::TKsiegowanie&);
+    } cases[] = {
+        {"begin", [](service::TKsiegowanie& m) { m.RozpocznijTransakcje(); }},
+        {"commit", [](service::TKsiegowanie& m) { m.ZatwierdzTransakcje(); }},
+        {"rollback", [](service::TKsiegowanie& m) { m.WycofajTransakcje(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_THROW(c.run(modul()), std::exception);
+    }
+}
+
+TEST_F(Session, HandedOverValuesStopTheFileLogUnlessTheFlagIsOn) {
+    struct Case {
+        const char* sectionFlag;  // ZAPISAC_BLAD_DO_PLIKU of the login section, or nullptr
+        bool fileWritten;
+    } cases[] = {{nullptr, true}, {"t", true}, {"N", false}, {"", false}, {"TAK", false}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sectionFlag ? c.sectionFlag : "(none)");
+        object->Release();
+        std::string section = "SERWER=localhost\r\nBAZA=ksiegi\r\nUZYTKOWNIK=ksiegowy\r\n";
+        if (c.sectionFlag) section += std::string("ZAPISAC_BLAD_DO_PLIKU=") + c.sectionFlag + "\r\n";
+        writeIni("ZAPISAC_BLAD_DO_PLIKU=T\r\n", section);
+        object = new service::KsiegowanieObiekt();
+        // The section changes the field only; the log keeps writing.
+        modul().WczytajUstawieniaLoginu(kLogin);
+        const std::string before = "przed " + std::to_string(n);
+        service::ZapiszLog(before, "Test");
+        EXPECT_NE(log().find(before), std::string::npos);
+
+        dravolen::testing::Text s("localhost"), b(kDatabase), u("ksiegowy");
+        dravolen::testing::OutText pblad;
+        com::LONG wynik = -1;
+        ASSERT_EQ(object->HurtZaloguj(s, b, u, &pblad, &wynik), com::S_OK);
+        EXPECT_EQ(wynik, 0);
+        EXPECT_EQ(pblad.str(), "");
+        const std::string after = "po " + std::to_string(n++);
+        service::ZapiszLog(after, "Test");
+        EXPECT_EQ(log().find(after) != std::string::npos, c.fileWritten);
+    }
 }
 
 }  // namespace

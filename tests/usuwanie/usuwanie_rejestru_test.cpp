@@ -19,12 +19,22 @@ using DeleteRegister = void (*)(service::TKsiegowanie&, std::string&, const std:
 struct Kind {
     const char* name;
     const char* procedure;
+    const char* component;
     DeleteRegister remove;
 };
-const Kind kKinds[] = {{"RS", "USUN_REJESTR_SPRZEDAZY", service::UsunRejestrSprzedazy},
-                       {"RSW", "USUN_REJESTR_SPRZEDAZY_WEW", service::UsunRejestrSprzedazyWew}};
+const Kind kKinds[] = {
+    {"RS", "USUN_REJESTR_SPRZEDAZY", "spUsunRejestrRS_6_1_0", service::UsunRejestrSprzedazy},
+    {"RSW", "USUN_REJESTR_SPRZEDAZY_WEW", "spUsunRejestrRSUE_6_1_0", service::UsunRejestrSprzedazyWew}};
 
-class RegisterDeletion : public dravolen::testing::PostedData {};
+class RegisterDeletion : public dravolen::testing::PostedData {
+protected:
+    // A posted register of the kind, number 12, with a fresh journal.
+    void postRegister(const Kind& kind) {
+        addDocument(kDokument);
+        addRegister({kRejestr, kind.name, 12, kDokument}, kKlucz);
+        control().clear();
+    }
+};
 
 TEST_F(RegisterDeletion, HandsBackNumberDocumentAndProfitCentreAndLeavesNothing) {
     for (const Kind& kind : kKinds) {
@@ -66,9 +76,7 @@ TEST_F(RegisterDeletion, RegisterOfTheOtherKindOrUnknownGivesNullsAndStays) {
 TEST_F(RegisterDeletion, RefusalComesBackInBladAndOutputsKeepTheCallersValues) {
     for (const Kind& kind : kKinds) {
         SCOPED_TRACE(kind.name);
-        addDocument(kDokument);
-        addRegister({kRejestr, kind.name, 12, kDokument}, kKlucz);
-        control().clear();
+        postRegister(kind);
         control().injectFailure(kind.procedure, 1, "Rejestr jest zablokowany");
 
         std::string blad;
@@ -99,6 +107,30 @@ TEST_F(RegisterDeletion, FailedCommitKeepsTheRegisterAndTheOutputs) {
     EXPECT_EQ(numer, Value(7));
     EXPECT_EQ(openTransactions(), 0);
     EXPECT_EQ(control().count("rejestry_sprzedazy"), 1);
+}
+
+TEST_F(RegisterDeletion, InOutParametersGoInAsNullWhateverTheComponentHeld) {
+    for (const Kind& kind : kKinds) {
+        SCOPED_TRACE(kind.name);
+        postRegister(kind);
+        // Values an earlier use set on the shared component without executing it.
+        auto& component = modul().sp(kind.component);
+        component.setParam("@NUMER_REJESTRU", Value(99));
+        component.setParam("@ID_DOKUMENTU_ALT", Value(std::string(kKlucz)));
+        component.setParam("@ID_MPZ", Value(5));
+
+        std::string blad;
+        Value numer, dokument, mpz;
+        kind.remove(modul(), blad, kRejestr, 1, numer, dokument, mpz);
+        EXPECT_EQ(blad, "");
+        auto calls = control().calls(kind.procedure);
+        ASSERT_EQ(calls.size(), 1u);
+        for (const char* name : {"@NUMER_REJESTRU", "@ID_DOKUMENTU_ALT", "@ID_MPZ"})
+            EXPECT_TRUE(calls[0].param(name).isNull()) << name;
+        EXPECT_EQ(calls[0].param("@ID_ROK").asInt32(), 1);
+        EXPECT_EQ(numer.asInt32(), 12);
+        control().exec("DELETE FROM dok_ksieg");
+    }
 }
 
 class RegisterComparison : public dravolen::testing::PostedData {

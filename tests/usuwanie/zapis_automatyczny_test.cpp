@@ -91,6 +91,22 @@ TEST_F(AutoEntry, FirstVersionSendsNeitherCurrentTransactionNorCompany) {
               3u);
 }
 
+TEST_F(AutoEntry, EachRowGoesWithTheRegisterAndItsValueUnchangedNullIncluded) {
+    related.Fill({{"TRANSAKCJA_POWIAZANA", dravolen::ado::FieldType::String, 20}}, {{Value()}, {Value("TP/2")}});
+    service::DodajTransakcjePowiazane(modul(), kRejestr, &related, "", 94, Value(kImport), kKontekst,
+                                      service::WersjaTransakcjiPowiazanych::Od_8_2_0);
+    auto calls = control().calls("API_DODAJ_TRANSAKCJE_POWIAZANE");
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_TRUE(calls[0].param("@P_TRANSAKCJA_POWIAZANA").isNull());
+    EXPECT_EQ(calls[1].param("@P_TRANSAKCJA_POWIAZANA"), Value("TP/2"));
+    for (const auto& c : calls) {
+        EXPECT_EQ(c.param("@P_ID_REJESTRU_ALT"), Value(kRejestr));
+        EXPECT_EQ(c.param("@P_TRANSAKCJA_AKTUALNA"), Value(""));  // the empty text, not Null
+        EXPECT_EQ(c.param("@P_ID_FIRMY").asInt32(), 94);
+    }
+    EXPECT_TRUE(importErrors().empty());
+}
+
 TEST_F(AutoEntry, RuleDoesNotHoldNothingIsCalled) {
     auto k = step();
     k.idFirmy = 7;
