@@ -42,7 +42,7 @@ struct LogImportuRS {
     std::int32_t idFirmy = 0;
     std::string transakcja;
     std::string wyroznik;
-    std::string korekta;
+    Value korekta;  // the caller's variant: Null stays Null
     std::string konto;
     std::string komentarz;
     Value dataWystawienia;

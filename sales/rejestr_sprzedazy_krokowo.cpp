@@ -463,7 +463,7 @@ class KsiegowanieKrokowe {
             wiersz.idFirmy = p_.pID_FIRMY;
             wiersz.transakcja = p_.pTRANSAKCJA;
             wiersz.wyroznik = p_.pWYROZNIK;
-            wiersz.korekta = p_.pKOREKTA.asString();
+            wiersz.korekta = p_.pKOREKTA;
             wiersz.konto = p_.pKONTO;
             wiersz.komentarz = p_.pKOMENTARZ;
             wiersz.dataWystawienia = p_.pDATA_WYSTAWIENIA;
@@ -503,12 +503,14 @@ class KsiegowanieKrokowe {
         }
     }
 
-    // The identifier of a position's cost centre, written into its row.
+    // The identifier of a position's cost centre, written into its row: an
+    // empty symbol is Null (also under an empty profit centre), the profit
+    // centre's own symbol its identifier, any other symbol looked up.
     bool MpkPozycji(const Value& symbolPola, void (WierszPozycjiSprzedazy::*ustaw)(const Value&),
                     WierszPozycjiSprzedazy& wiersz) {
         const std::string symbol = symbolPola.asString();
         Value id;
-        if (symbol == p_.pMPZ) {
+        if (!symbol.empty() && symbol == p_.pMPZ) {
             id = idMpz_;
         } else if (!symbol.empty()) {
             try {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/sprzedaz/sprzedaz_fixture.h"
 
@@ -202,7 +203,7 @@ TEST_P(NieudanaKompensacja, NamesWhatWasLeft) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Deletions, NieudanaKompensacja,
+    KompensacjaDeletions, NieudanaKompensacja,
     ::testing::Values(Pozostalosc{"RegisterOfAFailedPosition",
                                   {"DODAJ_POZYCJE_REJESTRU_SPRZEDAZY", 2,
                                    "Błąd podczas dodawania rejestru sprzedaży -> ", "[5]"},
@@ -236,6 +237,63 @@ INSTANTIATE_TEST_SUITE_P(
                                   3,
                                   0,
                                   1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What the database sees after a failed write, in order: the rollback, the
+// import-error row, then the compensating deletions (the postings of the
+// key first, then the register, then the empty document).
+struct Kolejnosc {
+    const char* name;
+    Zapis zapis;
+    std::vector<std::string> after;  // calls and effective rollbacks after the failed call
+};
+
+class KolejnoscKompensacji : public Kompensacja, public ::testing::WithParamInterface<Kolejnosc> {};
+
+TEST_P(KolejnoscKompensacji, RollsBackRecordsAndDeletesInOrder) {
+    const Kolejnosc& c = GetParam();
+    Rejestr r = pelny();
+    control().clear();
+    control().injectFailure(c.zapis.procedure, c.zapis.nth, "odmowa");
+    Odpowiedz o = wyslij(r);
+    ASSERT_EQ(o.blad, std::string(c.zapis.prefix) + "odmowa");
+    std::vector<std::string> after;
+    int seen = 0;
+    for (const auto& e : control().journal()) {
+        if (seen < c.zapis.nth) {
+            if (e.kind == "call" && e.name == c.zapis.procedure) ++seen;
+            continue;
+        }
+        if (e.kind == "call") after.push_back(e.name);
+        if (e.op == "ROLLBACK") after.push_back("ROLLBACK");
+    }
+    EXPECT_EQ(after, c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KompensacjaABC, KolejnoscKompensacji,
+    ::testing::Values(
+        Kolejnosc{
+            "RefusedHeader",
+            {"DODAJ_REJESTR_SPRZEDAZY", 1, "Błąd podczas dodawania rejestru sprzedaży -> ", "[5]"},
+            {"ROLLBACK", "LOG_IMPORT_RS_ZAPISZ_BLAD", "API_USUN_PUSTY_DOKUMENT"}},
+        Kolejnosc{"SecondPosition",
+                  {"DODAJ_POZYCJE_REJESTRU_SPRZEDAZY", 2,
+                   "Błąd podczas dodawania rejestru sprzedaży -> ", "[5]"},
+                  {"ROLLBACK", "LOG_IMPORT_RS_ZAPISZ_BLAD", "USUN_REJESTR_SPRZEDAZY",
+                   "API_USUN_PUSTY_DOKUMENT"}},
+        Kolejnosc{"ThirdPosting",
+                  {"API_DODAJ_KSIEGOWANIE_RS", 3,
+                   "Błąd podczas dodawania ksiegowań do faktury rozliczeniowej -> ", "[6]"},
+                  {"ROLLBACK", "LOG_IMPORT_RS_ZAPISZ_BLAD", "API_ZWROC_KSIEGOWANIA_REJESTRU",
+                   "USUN_KSIEGOWANIE", "USUN_KSIEGOWANIE", "USUN_REJESTR_SPRZEDAZY",
+                   "API_USUN_PUSTY_DOKUMENT"}},
+        Kolejnosc{"FirstUpdate",
+                  {"API_AKTUALIZUJ_TRANSAKCJE_RS", 1, "Błąd podczas aktualizowania transakcji -> ",
+                   "[7]"},
+                  {"ROLLBACK", "LOG_IMPORT_RS_ZAPISZ_BLAD", "API_ZWROC_KSIEGOWANIA_REJESTRU",
+                   "USUN_KSIEGOWANIE", "USUN_KSIEGOWANIE", "USUN_KSIEGOWANIE",
+                   "USUN_REJESTR_SPRZEDAZY", "API_USUN_PUSTY_DOKUMENT"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Another caller books a register under the same identifier between the

@@ -18,6 +18,15 @@ namespace {
 constexpr const char* kPosting1 = "{A0000000-0000-4000-8000-000000000001}";
 constexpr const char* kPosting2 = "{A0000000-0000-4000-8000-000000000002}";
 
+// The register kind, with the dictionary symbols of that kind.
+void ustawRodzaj(Rejestr& r, const std::string& typ) {
+    r.typ = typ;
+    if (typ == "RSW") {
+        r.symbolRejestru = "RSW";
+        r.symbolDokumentu = "FVW";
+    }
+}
+
 class RejestrSprzedazy : public dravolen::testing::SprzedazTest {
   protected:
     // Two positions (the second with a VAT cost centre equal to the profit
@@ -248,6 +257,8 @@ struct DocumentCase {
     bool existingIsCallers;  // the existing document (of the currency and period) is the one the
                              // caller names
     bool reused;
+    // When above 0, the lookup answers the caller's document this many times.
+    int foundTimes = 0;
 };
 
 class DocumentChoice : public RejestrSprzedazy,
@@ -265,6 +276,12 @@ TEST_P(DocumentChoice, ReusesOrCreates) {
     r.symbolWaluty = c.currency;
     r.idDokumentu =
         c.existingIsCallers ? Value(existing) : Value("{D0000000-0000-4000-8000-0000000000D2}");
+    if (c.foundTimes > 0) {
+        control().clear();
+        dravolen::accountingdb::ForcedAnswer found;
+        found.outputs = {{"@P_ID_DOKUMENTU_ALT", r.idDokumentu}, {"@P_ILOSC", Value(c.foundTimes)}};
+        control().forceAnswer("API_ZWROC_DOKUMENT_WALUTA", 1, found);
+    }
     Odpowiedz o = wyslij(r);
     ASSERT_EQ(o.wynik, 0) << o.blad;
     EXPECT_EQ(o.idDokumentu.asString() == existing, c.reused);
@@ -276,11 +293,13 @@ TEST_P(DocumentChoice, ReusesOrCreates) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Step16, DocumentChoice,
+    SprzedazStep16, DocumentChoice,
     ::testing::Values(DocumentCase{"PlnPeriodDocumentWhateverTheCallerNames", "PLN", false, true},
                       DocumentCase{"ForeignCurrencyDocumentTheCallerNames", "EUR", true, true},
                       DocumentCase{"ForeignCurrencyDocumentOfAnotherId", "EUR", false, false},
-                      DocumentCase{"LowerCasePlnFollowsTheForeignRule", "pln", false, false}),
+                      DocumentCase{"LowerCasePlnFollowsTheForeignRule", "pln", false, false},
+                      DocumentCase{"ForeignCurrencyCallersDocumentFoundTwice", "EUR", false, false,
+                                   2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Calls that cannot be booked: their answer, and nothing of the register written.
@@ -322,7 +341,7 @@ TEST_P(BadInputs, AnswerAndWriteNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Refusals, BadInputs,
+    SprzedazRefusals, BadInputs,
     ::testing::Values(
         BadInput{"UpdateFlagInLowerCase", [](Rejestr& r) { r.aktualizuj = "t"; }, false,
                  "Parametr \"pAKTUALIZUJ\" może przyjmować wartości \"T\" lub \"N\""},
@@ -380,6 +399,17 @@ INSTANTIATE_TEST_SUITE_P(
                  "Nie odnaleziono MPK o podanym symbolu (MPK9)"},
         BadInput{"NoCurrencySymbol", [](Rejestr& r) { r.symbolWaluty = ""; }, false,
                  "Symbol waluty musi zostać podany"},
+        // An unknown MPZ equal to the MPK: on RSW the cost centre of step 15 ends the call,
+        // on RS the comparison of step 12 cannot take the Null MPZ identifier.
+        BadInput{"UnknownProfitCentreEqualToTheCostCentreOnRSW",
+                 [](Rejestr& r) {
+                     ustawRodzaj(r, "RSW");
+                     r.mpz = r.mpk = "MPZ9";
+                 },
+                 false, "Nie odnaleziono MPK o podanym symbolu (MPZ9)"},
+        BadInput{"UnknownProfitCentreEqualToTheCostCentreOnRS",
+                 [](Rejestr& r) { r.mpz = r.mpk = "MPZ9"; }, false,
+                 "Błąd podczas sprawdzania rejestru sprzedaży -> ", true},
         BadInput{"UnknownPositionCostCentre",
                  [](Rejestr& r) {
                      Pozycja p;
@@ -424,6 +454,303 @@ TEST_F(RejestrSprzedazy, MissingPositionFieldIsAnImportErrorOfTheRegister) {
     EXPECT_EQ(dravolen::text::cp1250ToUtf8(jedna("SELECT blad FROM log_import_bledy").asString()),
               o.blad + "[5]");
     EXPECT_EQ(control().count("log_import_rs"), 1);
+}
+
+// Step 9: a correction of VAT below zero on RS marked "OUFK" (any case)
+// needs all three correction dates or none of them.
+struct DatyKorekty {
+    const char* name;
+    const char* typ;
+    const char* wyroznik;
+    const char* vat;
+    int dates;  // how many of pDATA_OB_PODATK, pDATA_POTW_KOR, pDATA_POTW_KOR_KLIENT are given
+    bool refused;
+};
+
+class CorrectionDates : public RejestrSprzedazy,
+                        public ::testing::WithParamInterface<DatyKorekty> {};
+
+TEST_P(CorrectionDates, AllOrNone) {
+    const DatyKorekty& c = GetParam();
+    Rejestr r;
+    ustawRodzaj(r, c.typ);
+    r.wyroznik = c.wyroznik;
+    Pozycja p;
+    p.vat = c.vat;
+    r.pozycje = dravolen::testing::pozycje({p});
+    const Value date(dravolen::DateTime{dravolen::testing::oleDate(2026, 3, 2)});
+    Value* dates[] = {&r.dataObPodatk, &r.dataPotwKor, &r.dataPotwKorKlient};
+    for (int i = 0; i < c.dates; ++i) *dates[i] = date;
+    Odpowiedz o = wyslij(r);
+    ASSERT_EQ(o.hr, 0) << o.bladCom;
+    if (c.refused) {
+        EXPECT_EQ(o.wynik, -1);
+        EXPECT_EQ(o.blad.rfind("Podczas księgowanie korekty z VAT<0 wymagane jest", 0), 0u)
+            << o.blad;
+        EXPECT_EQ(rejestry(), 0);
+    } else {
+        EXPECT_EQ(o.wynik, 0) << o.blad;
+        EXPECT_EQ(rejestry(), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SprzedazStep9, CorrectionDates,
+    ::testing::Values(DatyKorekty{"OneDateRefused", "RS", "oufk", "-0.01", 1, true},
+                      DatyKorekty{"TwoDatesRefused", "RS", "OUFK", "-0.01", 2, true},
+                      DatyKorekty{"AllDatesPass", "RS", "OUFK", "-0.01", 3, false},
+                      DatyKorekty{"NoDatePasses", "RS", "OUFK", "-0.01", 0, false},
+                      DatyKorekty{"VatOfZeroPasses", "RS", "oufk", "0.00", 1, false},
+                      DatyKorekty{"IntraCommunityPasses", "RSW", "oufk", "-0.01", 1, false},
+                      DatyKorekty{"AnotherMarkPasses", "RS", "OUF", "-0.01", 1, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Steps 3 and 8 to 16: a failed login or lookup ends the call with its
+// step's text and the database's message, logged, before anything is written.
+struct Odczyt {
+    const char* procedure;
+    int nth;             // its call that fails
+    const char* prefix;  // pblad before the message, UTF-8
+};
+
+class LookupFailures : public RejestrSprzedazy, public ::testing::WithParamInterface<Odczyt> {};
+
+TEST_P(LookupFailures, EndTheCallWithTheStepsTextAndWriteNothing) {
+    const Odczyt& c = GetParam();
+    control().clear();
+    const std::string message = std::string("odmowa ") + c.procedure;
+    control().injectFailure(c.procedure, c.nth, message);
+    Odpowiedz o = wyslij(Rejestr{});
+    ASSERT_EQ(o.hr, 0) << o.bladCom;
+    EXPECT_EQ(o.wynik, -1);
+    EXPECT_EQ(o.blad, c.prefix + message);
+    EXPECT_EQ(control().calls(c.procedure).size(), static_cast<size_t>(c.nth));
+    EXPECT_NE(log().find(cp("(HurtRejestrSprzedazyDodaj_9_6_0) - ") + cp(o.blad.c_str())),
+              std::string::npos);
+    EXPECT_EQ(rejestry(), 0);
+    EXPECT_EQ(control().count("dok_ksieg"), 0);
+    EXPECT_EQ(control().count("klucze_obce"), 0);
+    EXPECT_EQ(control().count("log_import_rs"), 0);
+    EXPECT_EQ(control().count("log_import_bledy"), 0);
+    EXPECT_FALSE(modul().conn.connected());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SprzedazSteps3To16, LookupFailures,
+    ::testing::Values(
+        Odczyt{"CONTEXT_INFO_USTAW", 1, "Wystąpił błąd podczas logowania -> "},
+        Odczyt{"ZWROC_ID_ROK", 1, "Błąd podczas odczytywania identyfikatora roku -> "},
+        Odczyt{"API_ZWROC_ID_MPZ", 1, "Błąd podczas odczytywania identyfikatora MPZ -> "},
+        Odczyt{"API_SPRAWDZ_KLUCZE_OBCE", 1, "Błąd podczas sprawdzania kluczy obcych -> "},
+        Odczyt{"API_SPRAWDZ_REJESTR_SPRZ", 1, "Błąd podczas sprawdzania rejestru sprzedaży -> "},
+        Odczyt{"API_ZWROC_ID_REJESTRU", 1, "Błąd podczas odczytywania identyfikatora rejestru -> "},
+        Odczyt{"API_SPRAWDZ_DOKUMENT_SLOWNIK", 1, "Błąd podczas sprawdzania symbolu dokumentu -> "},
+        // The second lookup of a centre is the cost centre pMPK.
+        Odczyt{"API_ZWROC_ID_MPZ", 2, "Błąd podczas odczytywania identyfikatora MPK -> "},
+        // The document lookup has no handler of its own: the outer one of step 13 answers.
+        Odczyt{"API_ZWROC_DOKUMENT_WALUTA", 1,
+               "Błąd podczas odczytywania parametrów dokumentu -> "}),
+    [](const auto& info) {
+        return std::string(info.param.procedure) + "_" + std::to_string(info.param.nth);
+    });
+
+// Step 12: the answer of the comparison with a register posted under the
+// call's identifier.
+struct Porownanie {
+    const char* name;
+    const char* typ;
+    int answer;
+    int wynik;
+    const char* text;  // pblad before the identifier, UTF-8; nullptr: pblad stays empty
+};
+
+constexpr const char* kInnyNaglowek =
+    "Rejestr o podanym identyfikatorze został już zaksięgowany ale ma niezgodne pola "
+    "\"TRANSAKCJA\", \"KONTO\", \"KWOTA\" lub \"MPZ\" -> ";
+constexpr const char* kInnePozycje =
+    "Rejestr o podanym identyfikatorze został już zaksięgowany ale ma niezgodne pozycje "
+    "rejestru -> ";
+
+class Comparison : public RejestrSprzedazy, public ::testing::WithParamInterface<Porownanie> {};
+
+TEST_P(Comparison, AnswersByTheComparison) {
+    const Porownanie& c = GetParam();
+    Rejestr r;
+    ustawRodzaj(r, c.typ);
+    r.idRejestru = "{B0000000-0000-4000-8000-0000000000C5}";
+    control().clear();
+    dravolen::accountingdb::ForcedAnswer answer;
+    answer.returnValue = c.answer;
+    control().forceAnswer(
+        r.typ == "RS" ? "API_SPRAWDZ_REJESTR_SPRZ" : "API_SPRAWDZ_REJESTR_SPRZ_UE_TRANS", 1,
+        answer);
+    const std::string before = log();
+    Odpowiedz o = wyslij(r);
+    ASSERT_EQ(o.hr, 0) << o.bladCom;
+    EXPECT_EQ(o.wynik, c.wynik);
+    const bool goesOn = c.wynik == 0;
+    EXPECT_EQ(rejestry(), goesOn ? 1 : 0);
+    EXPECT_EQ(control().count("log_import_rs"), goesOn ? 1 : 0);
+    auto errors = control().query("SELECT blad FROM log_import_bledy").rows;
+    if (c.text == nullptr) {
+        EXPECT_EQ(o.blad, "");
+        EXPECT_TRUE(errors.empty());
+        if (!goesOn) {
+            EXPECT_EQ(log(), before);
+        }
+    } else {
+        EXPECT_EQ(o.blad, std::string(c.text) + r.idRejestru.asString());
+        EXPECT_NE(log().find(cp("(HurtRejestrSprzedazyDodaj_9_6_0) - ") + cp(o.blad.c_str())),
+                  std::string::npos);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(dravolen::text::cp1250ToUtf8(errors[0][0].asString()), o.blad + "[1]");
+    }
+    EXPECT_FALSE(modul().conn.connected());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SprzedazStep12, Comparison,
+    ::testing::Values(Porownanie{"IdenticalRS", "RS", 1, 90001, nullptr},
+                      Porownanie{"HeaderDiffersRS", "RS", -1, -1, kInnyNaglowek},
+                      Porownanie{"PositionsDifferRS", "RS", -2, -1, kInnePozycje},
+                      Porownanie{"IdenticalRSW", "RSW", 1, 90001, nullptr},
+                      Porownanie{"HeaderDiffersRSW", "RSW", -1, -1, kInnyNaglowek},
+                      Porownanie{"PositionsDifferRSW", "RSW", -2, -1, kInnePozycje},
+                      Porownanie{"AnyOtherAnswerGoesOn", "RS", 2, 0, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A replacement: the earlier register is deleted and committed at step 11,
+// so what fails later leaves the key without any register.
+struct Zastapienie {
+    const char* name;
+    std::function<void(Rejestr&)> change;
+    std::function<void(dravolen::accountingdb::TestControl&)> prepare;
+    const char* text;  // pblad, UTF-8
+    bool logged;
+    std::int64_t rejestry;  // left behind
+};
+
+class ReplacementFailures : public RejestrSprzedazy,
+                            public ::testing::WithParamInterface<Zastapienie> {};
+
+TEST_P(ReplacementFailures, AnswerAndWhatIsLeft) {
+    const Zastapienie& c = GetParam();
+    Rejestr r;
+    Odpowiedz first = wyslij(r);
+    ASSERT_EQ(first.wynik, 0) << first.blad;
+    Rejestr again = r;
+    again.aktualizuj = "T";
+    again.idRejestru = first.idRejestru;
+    c.change(again);
+    control().clear();
+    auto ctl = control();
+    c.prepare(ctl);
+    const std::string before = log();
+    Odpowiedz o = wyslij(again);
+    ASSERT_EQ(o.hr, 0) << o.bladCom;
+    EXPECT_EQ(o.wynik, -1);
+    EXPECT_EQ(o.blad, c.text);
+    EXPECT_EQ(log().find(cp("(HurtRejestrSprzedazyDodaj_9_6_0) - ") + cp(c.text), before.size()) !=
+                  std::string::npos,
+              c.logged);
+    EXPECT_EQ(rejestry(), c.rejestry);
+    EXPECT_EQ(ile("SELECT count(*) FROM klucze_obce WHERE id_klucz_obcy = ?", {r.klucz}),
+              c.rejestry);
+    EXPECT_FALSE(modul().conn.connected());
+}
+
+void odmowa(dravolen::accountingdb::TestControl& c, const char* procedure, const char* message) {
+    c.injectFailure(procedure, 1, message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SprzedazStep11, ReplacementFailures,
+    ::testing::Values(
+        // The deletion's own text, without a prefix and not logged; the earlier register stays.
+        Zastapienie{"DeletionOfTheEarlierRegisterFails", [](Rejestr&) {},
+                    [](auto& c) { odmowa(c, "USUN_REJESTR_SPRZEDAZY", "odmowa usuwania"); },
+                    "odmowa usuwania", false, 1},
+        Zastapienie{"HeaderWithTheKeptNumberFails", [](Rejestr&) {},
+                    [](auto& c) { odmowa(c, "DODAJ_REJESTR_SPRZEDAZY_NUMER", "odmowa zapisu"); },
+                    "Błąd podczas dodawania rejestru sprzedaży -> odmowa zapisu", true, 0},
+        Zastapienie{"PositionFails", [](Rejestr&) {},
+                    [](auto& c) { odmowa(c, "DODAJ_POZYCJE_REJESTRU_SPRZEDAZY", "odmowa zapisu"); },
+                    "Błąd podczas dodawania rejestru sprzedaży -> odmowa zapisu", true, 0},
+        // An unknown MPZ equal to the MPK: no comparison on a replacement, so step 15 ends it.
+        Zastapienie{"UnknownProfitCentreEqualToTheCostCentre",
+                    [](Rejestr& r) { r.mpz = r.mpk = "MPZ9"; },
+                    [](auto& c) {
+                        dravolen::accountingdb::ForcedAnswer posted;
+                        posted.returnValue = 1;
+                        c.forceAnswer("API_SPRAWDZ_KLUCZE_OBCE", 1, posted);
+                    },
+                    "Nie odnaleziono MPK o podanym symbolu (MPZ9)", true, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Step 11, a new key: a stray posting under the register's identifier that
+// cannot be deleted ends the key check, and the rollback keeps the postings
+// deleted before it.
+TEST_F(RejestrSprzedazy, StrayPostingThatCannotBeDeletedEndsTheKeyCheck) {
+    const std::string registerId = "{B0000000-0000-4000-8000-0000000000F1}";
+    control().exec("UPDATE rok_miesiace SET zamkniety = 1 WHERE id_rok = 1 AND miesiac = 2");
+    control().exec(
+        "INSERT INTO dok_ksieg (id_dokumentu, id_dokumentu_alt, id_firmy, id_mpz, typ, symbol, "
+        "rok, miesiac, symbol_waluty) VALUES (91, '{D0000000-0000-4000-8000-0000000000F2}', 1, 1, "
+        "'RS', 'FVS', 2026, 2, 'PLN'), (92, '{D0000000-0000-4000-8000-0000000000F3}', 1, 1, 'RS', "
+        "'FVS', 2026, 3, 'PLN')");
+    for (const auto& [posting, document] : {std::pair{kPosting1, 92}, std::pair{kPosting2, 91}})
+        control().exec(
+            "INSERT INTO ksiegowania (id_ksiegowania_alt, id_dokumentu, id_klucz_obcy, mpz, "
+            "konto, kwota_wn) VALUES (?, ?, ?, 'MPZ1', '201-1', 10)",
+            {Value(posting), Value(document), Value(registerId)});
+    Rejestr r;
+    r.idRejestru = registerId;
+    Odpowiedz o = wyslij(r);
+    EXPECT_EQ(o.wynik, -1);
+    EXPECT_EQ(o.blad,
+              "Błąd podczas sprawdzania kluczy obcych -> Błąd podczas usuwania księgowań "
+              "pozarejestrowych");
+    EXPECT_EQ(ile("SELECT count(*) FROM ksiegowania WHERE id_klucz_obcy = ?", {Value(registerId)}),
+              2);
+    EXPECT_EQ(rejestry(), 0);
+    EXPECT_FALSE(modul().conn.connected());
+}
+
+// Step 18: an empty cost centre of a position is Null, also when the
+// profit centre's symbol is empty as well.
+TEST_F(RejestrSprzedazy, EmptyPositionCostCentreIsNullUnderAnEmptyProfitCentre) {
+    control().exec("INSERT INTO mpz (id_mpz, id_firmy, symbol) VALUES (3, 1, '')");
+    Rejestr r;
+    r.mpz = "";
+    Odpowiedz o = wyslij(r);
+    ASSERT_EQ(o.wynik, 0) << o.blad;
+    auto position = control().calls("DODAJ_POZYCJE_REJESTRU_SPRZEDAZY");
+    ASSERT_EQ(position.size(), 1u);
+    EXPECT_EQ(position[0].param("@ID_MPK").asInt(), 1);
+    EXPECT_TRUE(position[0].param("@ID_MPK_VAT").isNull());
+    EXPECT_EQ(control().calls("DODAJ_REJESTR_SPRZEDAZY")[0].param("@ID_MPZ").asInt(), 3);
+}
+
+}  // namespace
+
+namespace {
+
+// The import-log row carries the caller's correction reference as it came:
+// Null stays Null, a text stays that text.
+TEST_F(RejestrSprzedazy, ImportLogRowKeepsANullCorrectionNull) {
+    for (const Value& korekta : {Value(), Value("KOR/7")}) {
+        SCOPED_TRACE(korekta.debugText());
+        control().clear();
+        Rejestr r;
+        r.klucz = korekta.isNull() ? Value("{6B1D2C3A-0000-4000-8000-0000000000A1}")
+                                   : Value("{6B1D2C3A-0000-4000-8000-0000000000A2}");
+        r.korekta = korekta;
+        Odpowiedz o = wyslij(r);
+        ASSERT_EQ(o.wynik, 0) << o.blad;
+        auto log = control().calls("LOG_IMPORT_REJESTRY_SPRZEDAZY");
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_EQ(log[0].param("@KOREKTA"), korekta);
+    }
 }
 
 }  // namespace
