@@ -1,20 +1,73 @@
-// Loads any text as a data packet. A text that loads must walk, take an
-// edit, save, and load again into the same packet.
+// Loads any text as a data packet. The direct row scan, where it does not
+// decline, must give exactly what the document reader gives. A text that
+// loads must walk, take an edit, save, and load again into the same packet.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "platform/datasets/client_dataset.h"
 
+using dravolen::datasets::PacketReading;
 using dravolen::datasets::TClientDataSet;
 
+namespace {
+
+bool sameFields(const TClientDataSet& a, const TClientDataSet& b) {
+    if (a.FieldCount() != b.FieldCount() || a.PacketParams() != b.PacketParams()) return false;
+    for (int i = 0; i < a.FieldCount(); ++i) {
+        const auto& x = a.Fields()[i];
+        const auto& y = b.Fields()[i];
+        if (x.name != y.name || x.kind != y.kind || x.width != y.width || x.decimals != y.decimals ||
+            x.hasDecimals != y.hasDecimals || x.subtype != y.subtype || x.required != y.required ||
+            x.readOnly != y.readOnly || x.hidden != y.hidden || x.otherAttributes != y.otherAttributes)
+            return false;
+    }
+    return true;
+}
+
+// Rows, values and change log of two loads of one packet.
+bool sameContent(TClientDataSet& a, TClientDataSet& b) {
+    if (!sameFields(a, b) || a.RecordCount() != b.RecordCount() || a.ChangeCount() != b.ChangeCount()) return false;
+    a.First();
+    b.First();
+    for (; !a.Eof(); a.Next(), b.Next()) {
+        if (b.Eof()) return false;
+        for (int i = 0; i < a.FieldCount(); ++i)
+            if (!(a.FieldValue(i) == b.FieldValue(i))) return false;
+    }
+    return b.Eof() && a.SaveToXml() == b.SaveToXml();
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string packet(reinterpret_cast<const char*>(data), size);
+    TClientDataSet read("cds");
+    bool readLoaded = true;
+    std::string readError;
+    try {
+        read.LoadFromXml(packet, PacketReading::Document);
+    } catch (const dravolen::datasets::DataSetError& e) {
+        readLoaded = false;
+        readError = e.what();
+    }
+    TClientDataSet scanned("cds");
+    bool scanAccepted;
+    try {
+        scanAccepted = scanned.LoadFromXml(packet, PacketReading::Scan);
+    } catch (...) {
+        std::abort();  // the scan declines, it never fails
+    }
+    if (scanAccepted && (!readLoaded || !sameContent(read, scanned))) std::abort();
+
     TClientDataSet ds("cds");
     try {
-        ds.LoadFromXml(std::string(reinterpret_cast<const char*>(data), size));
-    } catch (const dravolen::datasets::DataSetError&) {
+        ds.LoadFromXml(packet);
+    } catch (const dravolen::datasets::DataSetError& e) {
+        if (readLoaded || readError != e.what()) std::abort();
         return 0;
     }
+    if (!readLoaded) std::abort();
     for (ds.First(); !ds.Eof(); ds.Next())
         for (int i = 0; i < ds.FieldCount(); ++i) (void)ds.FieldValue(i).debugText();
     // An edit to Null has no form in a modified ROW (a value left out there

@@ -3,12 +3,20 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <memory>
 
 #include "platform/datasets/field_values.h"
 #include "platform/text/codepage.h"
 
 namespace dravolen::datasets {
 namespace {
+
+// Equality of short texts such as field names, without a library call.
+inline bool sameBytes(const char* a, const char* b, std::size_t n) {
+    for (std::size_t k = 0; k < n; ++k)
+        if (a[k] != b[k]) return false;
+    return true;
+}
 
 struct KindName {
     FieldKind kind;
@@ -199,7 +207,8 @@ int TClientDataSet::FindField(std::string_view name) const {
         return t;
     }();
     auto matches = [&](std::size_t i) {
-        if (fields_[i].name == name) return true;  // as a rule the name is spelt as declared
+        const std::string& declared = fields_[i].name;  // as a rule the name is spelt as declared
+        if (declared.size() == name.size() && sameBytes(declared.data(), name.data(), name.size())) return true;
         const std::string& candidate = upperNames_[i];
         if (candidate.size() != name.size()) return false;
         for (std::size_t k = 0; k < name.size(); ++k)
@@ -267,11 +276,33 @@ const Value& TClientDataSet::FieldValue(int index) const {
     if (!hasCurrent()) return null;
     // Converted on first read; records never change, so the record names the value.
     const std::uint32_t record = rows_[cursor_].record;
+    Value& slot = readValues_[index];
     if (readRecords_[index] != record) {
-        readValues_[index] = recordValue(record, static_cast<std::size_t>(index));
+        const Cell& c = cell(std::size_t{record} * fields_.size() + static_cast<std::size_t>(index));
+        if (c.kind == CellKind::Text) {
+            // Built before the old value goes, so that a failed allocation leaves it.
+            std::string text(text_.data() + (c.bits & 0xFFFFFFFFu), c.bits >> 32);
+            std::destroy_at(&slot);
+            std::construct_at(&slot, std::move(text));
+        } else if (c.kind != CellKind::Side) {
+            // Numbers are made in place: nothing here can fail.
+            std::destroy_at(&slot);
+            switch (c.kind) {
+                case CellKind::Bool: std::construct_at(&slot, c.bits != 0); break;
+                case CellKind::Int: std::construct_at(&slot, static_cast<std::int64_t>(c.bits)); break;
+                case CellKind::Double: std::construct_at(&slot, std::bit_cast<double>(c.bits)); break;
+                case CellKind::Currency:
+                    std::construct_at(&slot, Currency::fromScaled(static_cast<std::int64_t>(c.bits)));
+                    break;
+                case CellKind::Date: std::construct_at(&slot, DateTime{std::bit_cast<double>(c.bits)}); break;
+                default: std::construct_at(&slot); break;
+            }
+        } else {
+            slot = sideValues_[c.bits];
+        }
         readRecords_[index] = record;
     }
-    return readValues_[index];
+    return slot;
 }
 
 const Value& TClientDataSet::FieldByName(std::string_view name) const {

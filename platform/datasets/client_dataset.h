@@ -75,6 +75,12 @@ FieldDef fieldFromSpec(const ado::FieldSpec& spec);
 
 enum class DataSetState { Inactive, Browse, Edit, Insert };
 
+// How a packet's rows are read: Auto scans them straight from the text and
+// reads a document of the whole packet where the scan declines (any form
+// other than the one datasets write); the other two force one way, so that
+// tests can hold them to the same results.
+enum class PacketReading { Auto, Document, Scan };
+
 class TClientDataSet {
 public:
     explicit TClientDataSet(std::string name = {});
@@ -94,7 +100,9 @@ public:
     // --- the XML data packet (Windows-1250 text)
     // Closes the dataset, then opens it with the packet; PacketError when the
     // text is not a data packet (the dataset stays closed then).
-    void LoadFromXml(std::string_view packet);
+    void LoadFromXml(std::string_view packet) { LoadFromXml(packet, PacketReading::Auto); }
+    // The same read one way; false (the dataset closed) where Scan declines.
+    bool LoadFromXml(std::string_view packet, PacketReading reading);
     // Posts a pending edit, then writes the packet with the change log.
     std::string SaveToXml();
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -253,7 +254,7 @@ namespace {
 // Characters of Windows-1250 lie below U+2200; 0 marks one it lacks.
 constexpr char32_t kTableLimit = 0x2200;
 
-const std::array<unsigned char, kTableLimit>& cp1250OfCodePoint() {
+const std::array<unsigned char, kTableLimit>& codePointTable() {
     static const std::array<unsigned char, kTableLimit> table = [] {
         std::array<unsigned char, kTableLimit> t{};
         for (int b = 0x80; b < 0x100; ++b) {
@@ -286,6 +287,8 @@ const std::array<Utf8Char, 128>& utf8OfUpperByte() {
 
 }  // namespace
 
+unsigned char cp1250OfCodePoint(char32_t cp) { return cp < kTableLimit ? codePointTable()[cp] : 0; }
+
 // Eight bytes at a time.
 std::size_t nextUpperByte(std::string_view s, std::size_t i) {
     for (; i + 8 <= s.size(); i += 8) {
@@ -300,7 +303,7 @@ std::size_t nextUpperByte(std::string_view s, std::size_t i) {
 std::size_t cp1250FromUtf8InPlace(char* s, std::size_t n) {
     std::size_t i = nextUpperByte(std::string_view(s, n), 0);
     if (i == n) return n;
-    const auto& table = cp1250OfCodePoint();
+    const auto& table = codePointTable();
     char* o = s + i;  // the output never overtakes the input
     while (i < n) {
         unsigned char c = static_cast<unsigned char>(s[i]);
@@ -450,6 +453,57 @@ FieldTextParser::FieldTextParser(const FieldDef& f)
       currency_((f.kind == FieldKind::Fixed || f.kind == FieldKind::FixedFmt) ? bcdAsCurrency(f) : isMoney(f)),
       blobText_(static_cast<int>(blobText(f))) {}
 
+bool FieldTextParser::parseScalar(std::string_view s, Scalar& out) const {
+    const FieldDef& f = *field_;
+    out.bits = 0;
+    if (f.kind == FieldKind::String || f.kind == FieldKind::WideString || f.kind == FieldKind::Blob) {
+        out.kind = ScalarKind::Other;
+        return true;
+    }
+    if (s.empty()) {  // an empty number, date or flag holds no value
+        out.kind = ScalarKind::Null;
+        return true;
+    }
+    if (isInteger(f.kind)) {
+        std::int64_t i, lo, hi;
+        integerRange(f.kind, lo, hi);
+        if (!parseWhole(s, i) || i < lo || i > hi) return false;
+        out.kind = ScalarKind::Int;
+        out.bits = static_cast<std::uint64_t>(i);
+        return true;
+    }
+    switch (f.kind) {
+        case FieldKind::Fixed:
+        case FieldKind::FixedFmt:
+        case FieldKind::Float4:
+        case FieldKind::Float8: {
+            Currency c;
+            if (currency_ && text::parseCurrency(s, c)) {
+                out.kind = ScalarKind::Currency;
+                out.bits = static_cast<std::uint64_t>(c.scaled);
+                return true;
+            }
+            double d;
+            if (!parseReal(s, d)) return false;
+            out.kind = ScalarKind::Double;
+            out.bits = std::bit_cast<std::uint64_t>(d);
+            return true;
+        }
+        case FieldKind::Boolean:
+            if (equalsAscii(s, "TRUE")) out.bits = 1;
+            else if (!equalsAscii(s, "FALSE")) return false;
+            out.kind = ScalarKind::Bool;
+            return true;
+        default: {
+            double days;
+            if (!isDateKind(f.kind) || !parseDateText(f.kind, s, days)) return false;
+            out.kind = ScalarKind::Date;
+            out.bits = std::bit_cast<std::uint64_t>(days);
+            return true;
+        }
+    }
+}
+
 bool FieldTextParser::parse(std::string_view s, Value& out) const {
     const FieldDef& f = *field_;
     if (f.kind == FieldKind::String) {
@@ -460,62 +514,36 @@ bool FieldTextParser::parse(std::string_view s, Value& out) const {
         out = Value(text::utf8ToUtf16(s));
         return true;
     }
-    if (s.empty() && f.kind != FieldKind::Blob) {  // an empty number, date or flag holds no value
-        out = Value();
-        return true;
-    }
-    if (isInteger(f.kind)) {
-        std::int64_t i, lo, hi;
-        integerRange(f.kind, lo, hi);
-        if (!parseWhole(s, i) || i < lo || i > hi) return false;
-        out = Value(i);
-        return true;
-    }
-    switch (f.kind) {
-        case FieldKind::Fixed:
-        case FieldKind::FixedFmt:
-        case FieldKind::Float4:
-        case FieldKind::Float8: {
-            Currency c;
-            if (currency_ && text::parseCurrency(s, c)) {
-                out = Value(c);
+    if (f.kind == FieldKind::Blob) {
+        std::string bytes;
+        if (!decodeBase64(s, bytes)) return false;
+        switch (static_cast<BlobText>(blobText_)) {
+            case BlobText::Text: out = Value(std::move(bytes)); return true;
+            case BlobText::WideText: {
+                if (bytes.size() % 2) return false;
+                std::u16string u(bytes.size() / 2, u'\0');
+                for (std::size_t i = 0; i < u.size(); ++i)
+                    u[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                                 (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+                out = Value(std::move(u));
                 return true;
             }
-            double d;
-            if (!parseReal(s, d)) return false;
-            out = Value(d);
-            return true;
+            case BlobText::None: out = Value(Bytes(bytes.begin(), bytes.end())); return true;
         }
-        case FieldKind::Boolean:
-            if (equalsAscii(s, "TRUE")) out = Value(true);
-            else if (equalsAscii(s, "FALSE")) out = Value(false);
-            else return false;
-            return true;
-        case FieldKind::Blob: {
-            std::string bytes;
-            if (!decodeBase64(s, bytes)) return false;
-            switch (static_cast<BlobText>(blobText_)) {
-                case BlobText::Text: out = Value(std::move(bytes)); return true;
-                case BlobText::WideText: {
-                    if (bytes.size() % 2) return false;
-                    std::u16string u(bytes.size() / 2, u'\0');
-                    for (std::size_t i = 0; i < u.size(); ++i)
-                        u[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
-                                                     (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
-                    out = Value(std::move(u));
-                    return true;
-                }
-                case BlobText::None: out = Value(Bytes(bytes.begin(), bytes.end())); return true;
-            }
-            return false;
-        }
-        default: {
-            double days;
-            if (!isDateKind(f.kind) || !parseDateText(f.kind, s, days)) return false;
-            out = Value(DateTime{days});
-            return true;
-        }
+        return false;
     }
+    Scalar v;
+    if (!parseScalar(s, v)) return false;
+    switch (v.kind) {
+        case ScalarKind::Bool: out = Value(v.bits != 0); break;
+        case ScalarKind::Int: out = Value(static_cast<std::int64_t>(v.bits)); break;
+        case ScalarKind::Double: out = Value(std::bit_cast<double>(v.bits)); break;
+        case ScalarKind::Currency: out = Value(Currency::fromScaled(static_cast<std::int64_t>(v.bits))); break;
+        case ScalarKind::Date: out = Value(DateTime{std::bit_cast<double>(v.bits)}); break;
+        case ScalarKind::Null:
+        case ScalarKind::Other: out = Value(); break;
+    }
+    return true;
 }
 
 void appendFieldText(const FieldDef& f, const Value& v, std::string& out) {

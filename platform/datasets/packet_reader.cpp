@@ -1,5 +1,6 @@
 // Loading of the XML data packet into a client dataset.
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <string>
@@ -126,6 +127,20 @@ void changeLogFromRowStates(const std::vector<int>& rowStates, std::vector<LogEn
     }
 }
 
+// The changes of the rows: from CHANGE_LOG where it has any, else from the
+// RowState of each row (none set: no changes). Empties rowStates.
+void readChangeLog(std::string_view changeLog, std::vector<int>& rowStates, std::vector<LogEntry>& log) {
+    if (!changeLog.empty()) {
+        parseChangeLog(changeLog, log);
+    } else if (!rowStates.empty()) {
+        rowStates.resize(log.size());
+        changeLogFromRowStates(rowStates, log);
+    } else {
+        for (std::size_t i = 0; i < log.size(); ++i) log[i].order = static_cast<std::uint32_t>(i + 1);
+    }
+    rowStates = std::vector<int>();
+}
+
 // How the parsed text is encoded: the packet's own Windows-1250 where it
 // holds no reference (&...;) that the parser would write as UTF-8, else
 // all of it converted to UTF-8 first.
@@ -137,11 +152,18 @@ std::string cp1250Of(Encoding e, std::string_view s) { return e == Encoding::Cp1
 
 class PacketReader {
 public:
+    // Through a document of the whole packet: any text pugixml reads.
     static void load(TClientDataSet& ds, std::string_view packet);
+    // The rows scanned straight from the text, a document built only for
+    // the metadata; false (the dataset partly loaded) for any packet outside
+    // the form datasets write, which load() then reads.
+    static bool scan(TClientDataSet& ds, std::string_view packet);
 
 private:
     static void readFields(TClientDataSet& ds, const pugi::xml_node& fields, Encoding e);
     static void readParams(TClientDataSet& ds, const pugi::xml_node& params, std::string& changeLog, Encoding e);
+    static void readMetadata(TClientDataSet& ds, const pugi::xml_node& root, std::string& changeLog, Encoding e);
+    static void makeRows(TClientDataSet& ds, const std::vector<LogEntry>& log);
 };
 
 void PacketReader::readFields(TClientDataSet& ds, const pugi::xml_node& fields, Encoding e) {
@@ -185,6 +207,14 @@ void PacketReader::readParams(TClientDataSet& ds, const pugi::xml_node& params, 
     }
 }
 
+void PacketReader::readMetadata(TClientDataSet& ds, const pugi::xml_node& root, std::string& changeLog, Encoding e) {
+    if (std::strcmp(root.name(), "DATAPACKET") != 0) invalid("DATAPACKET expected");
+    pugi::xml_node metadata = root.child("METADATA");
+    if (!metadata) invalid("METADATA expected");
+    readFields(ds, metadata.child("FIELDS"), e);
+    readParams(ds, metadata.child("PARAMS"), changeLog, e);
+}
+
 void PacketReader::load(TClientDataSet& ds, std::string_view packet) {
     if (packet.find_first_not_of(" \t\r\n") == std::string_view::npos) throw PacketError("Missing data provider or data packet.");
     if (packet.size() > kMaxPacketBytes) throw PacketError("Data packet too large");
@@ -208,12 +238,8 @@ void PacketReader::load(TClientDataSet& ds, std::string_view packet) {
     }
 
     pugi::xml_node root = doc.document_element();
-    if (std::strcmp(root.name(), "DATAPACKET") != 0) invalid("DATAPACKET expected");
-    pugi::xml_node metadata = root.child("METADATA");
-    if (!metadata) invalid("METADATA expected");
-    readFields(ds, metadata.child("FIELDS"), encoding);
     std::string changeLog;
-    readParams(ds, metadata.child("PARAMS"), changeLog, encoding);
+    readMetadata(ds, root, changeLog, encoding);
 
     const std::size_t fieldCount = ds.fields_.size();
     std::unordered_map<std::string_view, int> byAttribute;
@@ -250,15 +276,7 @@ void PacketReader::load(TClientDataSet& ds, std::string_view packet) {
         throw PacketError("Data packet too large");
 
     std::vector<LogEntry> log(rowCount);
-    if (hasChangeLog) {
-        parseChangeLog(changeLog, log);
-    } else if (!rowStates.empty()) {
-        rowStates.resize(rowCount);
-        changeLogFromRowStates(rowStates, log);
-    } else {
-        for (std::size_t i = 0; i < rowCount; ++i) log[i].order = static_cast<std::uint32_t>(i + 1);
-    }
-    rowStates = std::vector<int>();
+    readChangeLog(hasChangeLog ? changeLog : std::string_view(), rowStates, log);
 
     // Every record gets its full values: a changed record starts from the one
     // it replaces, since the platform may leave unchanged values out of it.
@@ -323,12 +341,17 @@ void PacketReader::load(TClientDataSet& ds, std::string_view packet) {
     }
     doc.reset();
 
+    makeRows(ds, log);
+}
+
+
+void PacketReader::makeRows(TClientDataSet& ds, const std::vector<LogEntry>& log) {
     // Rows in packet order, each with the last values of its change chain.
     using Row = TClientDataSet::Row;
     using RowStatus = TClientDataSet::RowStatus;
     std::uint32_t lastOrder = 0;
-    ds.rows_.reserve(rowCount);
-    for (std::size_t i = 0; i < rowCount; ++i) {
+    ds.rows_.reserve(log.size());
+    for (std::size_t i = 0; i < log.size(); ++i) {
         if (log[i].isSuccessor) continue;
         std::size_t last = i;
         bool deleted = log[i].type & kRowDeleted;
@@ -358,15 +381,368 @@ void PacketReader::load(TClientDataSet& ds, std::string_view packet) {
     ds.nextChange_ = lastOrder + 1;
 }
 
-void TClientDataSet::LoadFromXml(std::string_view packet) {
+namespace {
+
+// --- the direct row scanner
+
+constexpr bool isSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Bytes of attribute names: those XML allows that no parser reads otherwise.
+struct NameBytes {
+    bool start[256] = {};
+    bool inner[256] = {};
+    constexpr NameBytes() {
+        for (int c = 0; c < 256; ++c) {
+            start[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80;
+            inner[c] = start[c] || (c >= '0' && c <= '9') || c == '-' || c == '.';
+        }
+    }
+};
+constexpr NameBytes kNameBytes;
+
+// Bytes of attribute values, for each of the two quotes: the closing quote,
+// a reference, a byte from 0x80 on, and what the scanner leaves to the
+// document reader (control characters, whose white space it would
+// normalise, and "<").
+enum ValueByte : unsigned char { kPlain, kClose, kReference, kUpper, kDecline };
+struct ValueBytes {
+    unsigned char of[2][256] = {};
+    constexpr ValueBytes() {
+        for (int q = 0; q < 2; ++q)
+            for (int c = 0; c < 256; ++c) {
+                unsigned char k = kPlain;
+                if (c < 0x20 || c == '<') k = kDecline;
+                else if (c == '&') k = kReference;
+                else if (c >= 0x80) k = kUpper;
+                else if (c == (q ? '\'' : '"')) k = kClose;
+                of[q][c] = k;
+            }
+    }
+};
+constexpr ValueBytes kValueBytes;
+
+// The reference at p ("&..."): one of the five named ones or a numeric
+// one of a character other than NUL; p moves past its ";". False for any
+// other form.
+bool readReference(const char*& p, const char* end, char32_t& cp) {
+    std::string_view rest(p, static_cast<std::size_t>(end - p));
+    static constexpr std::pair<std::string_view, char> kNamed[] = {
+        {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+    for (const auto& [name, c] : kNamed)
+        if (rest.starts_with(name)) {
+            cp = static_cast<unsigned char>(c);
+            p += name.size();
+            return true;
+        }
+    if (!rest.starts_with("&#")) return false;
+    const bool hex = rest.size() > 2 && rest[2] == 'x';
+    std::size_t i = hex ? 3 : 2;
+    std::uint32_t v = 0;
+    std::size_t digits = 0;
+    for (; i < rest.size() && digits <= 8; ++i, ++digits) {
+        char c = rest[i];
+        if (c >= '0' && c <= '9') v = v * (hex ? 16 : 10) + static_cast<std::uint32_t>(c - '0');
+        else if (hex && c >= 'a' && c <= 'f') v = v * 16 + static_cast<std::uint32_t>(c - 'a' + 10);
+        else if (hex && c >= 'A' && c <= 'F') v = v * 16 + static_cast<std::uint32_t>(c - 'A' + 10);
+        else break;
+    }
+    if (!digits || digits > 8 || i >= rest.size() || rest[i] != ';') return false;
+    if (v == 0 || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return false;
+    cp = v;
+    p += i + 1;
+    return true;
+}
+
+// A value with references as Windows-1250, written over itself (it only
+// shrinks); as the document reader's UTF-8 turned back, a character the
+// code page lacks is "?". Gives the length, or false for a reference the
+// scanner does not read.
+bool decodeCp1250InPlace(char* b, const char* e, std::size_t& size) {
+    char* o = b;
+    const char* p = b;
+    while (p < e) {
+        if (*p != '&') {
+            *o++ = *p++;
+            continue;
+        }
+        char32_t cp;
+        if (!readReference(p, e, cp)) return false;
+        if (cp < 0x80) *o++ = static_cast<char>(cp);
+        else {
+            unsigned char c = cp1250OfCodePoint(cp);
+            *o++ = c ? static_cast<char>(c) : '?';
+        }
+    }
+    size = static_cast<std::size_t>(o - b);
+    return true;
+}
+
+void appendUtf8(char32_t cp, std::string& out) {
+    std::u16string unit;
+    if (cp < 0x10000) {
+        unit += static_cast<char16_t>(cp);
+    } else {
+        unit += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+        unit += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    }
+    out += text::utf16ToUtf8(unit);
+}
+
+// A Windows-1250 value with references as the UTF-8 the document reader gives.
+bool decodeUtf8(const char* b, const char* e, std::string& out, std::string& piece) {
+    out.clear();
+    const char* p = b;
+    while (p < e) {
+        const char* amp = static_cast<const char*>(std::memchr(p, '&', static_cast<std::size_t>(e - p)));
+        const char* stop = amp ? amp : e;
+        utf8FromCp1250(std::string_view(p, static_cast<std::size_t>(stop - p)), piece);
+        out += piece;
+        p = stop;
+        if (!amp) break;
+        char32_t cp;
+        if (!readReference(p, e, cp)) return false;
+        appendUtf8(cp, out);
+    }
+    return true;
+}
+
+// Past the bytes of a value that need no look, eight at a time: stops at
+// the quote, "&", "<" or a control character (and, byte by byte, at less
+// than eight bytes from the end).
+inline const char* skipPlain(const char* p, const char* end, char quote) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+    auto has = [](std::uint64_t x, unsigned char c) {
+        std::uint64_t y = x ^ (kOnes * c);
+        return (y - kOnes) & ~y & kHigh;
+    };
+    const std::uint64_t q = static_cast<unsigned char>(quote);
+    while (end - p >= 8) {
+        std::uint64_t x;
+        std::memcpy(&x, p, 8);
+        std::uint64_t stop = ((x - kOnes * 0x20) & ~x & kHigh) | has(x, static_cast<unsigned char>(q)) |
+                             has(x, '&') | has(x, '<');
+        if (stop) return p + (std::countr_zero(stop) >> 3);
+        p += 8;
+    }
+    return p;
+}
+
+bool startsWith(const char* p, const char* end, std::string_view s) {
+    return static_cast<std::size_t>(end - p) >= s.size() && std::memcmp(p, s.data(), s.size()) == 0;
+}
+
+}  // namespace
+
+bool PacketReader::scan(TClientDataSet& ds, std::string_view packet) {
+    if (packet.find_first_not_of(" \t\r\n") == std::string_view::npos || packet.size() > kMaxPacketBytes) return false;
+    const bool bom = packet.starts_with("\xEF\xBB\xBF");
+    const Encoding encoding =
+        bom || packet.find('&') != std::string_view::npos ? Encoding::Utf8 : Encoding::Cp1250;
+
+    // The metadata: the text up to the rows, closed as if no row followed.
+    // It parses only where "<ROWDATA>" opens the root's first ROWDATA
+    // element, not inside a comment, a section or a value.
+    constexpr std::string_view kRowData = "<ROWDATA>";
+    const std::size_t rowDataAt = packet.find(kRowData);
+    if (rowDataAt == std::string_view::npos) return false;
+    const std::string_view head = packet.substr(0, rowDataAt);
+    if (head.find("<!DOCTYPE") != std::string_view::npos) return false;
+    std::string headText;
+    if (encoding == Encoding::Cp1250) headText.assign(head);
+    else utf8FromCp1250(head, headText);
+    const std::size_t rowDataInHead = headText.size();
+    headText += "<ROWDATA/></DATAPACKET>";
+    std::string changeLog;
+    {
+        pugi::xml_document doc;
+        if (!doc.load_buffer_inplace(headText.data(), headText.size(), pugi::parse_default, pugi::encoding_utf8))
+            return false;
+        pugi::xml_node root = doc.document_element();
+        if (std::strcmp(root.name(), "DATAPACKET") != 0) return false;
+        if (root.child("ROWDATA").name() != headText.data() + rowDataInHead + 1) return false;
+        readMetadata(ds, root, changeLog, encoding);
+    }
+    headText = std::string();
+    const bool hasChangeLog = changeLog.find_first_not_of(" \t\r\n") != std::string::npos;
+
+    const std::size_t fieldCount = ds.fields_.size();
+    std::unordered_map<std::string_view, std::size_t> byName;
+    for (std::size_t i = 0; i < fieldCount; ++i) byName.emplace(ds.fields_[i].name, i);
+    std::vector<FieldTextParser> parsers;
+    parsers.reserve(fieldCount);
+    for (const auto& f : ds.fields_) parsers.emplace_back(f);
+    std::vector<std::size_t> seenInRow(fieldCount, std::size_t(-1));  // a field given twice in a row
+    const std::size_t maxRows =
+        fieldCount ? (kCellsAlways + kCellsPerByte * packet.size()) / fieldCount : std::size_t(-1);
+
+    // Text cells point into the packet's own bytes.
+    ds.text_.assign(packet);
+    char* const text = ds.text_.data();
+    const char* const end = text + ds.text_.size();
+    const char* p = text + rowDataAt + kRowData.size();
+    using Cell = TClientDataSet::Cell;
+    using CellKind = TClientDataSet::CellKind;
+    std::vector<int> rowStates;
+    std::size_t rowCount = 0;
+    std::string utf8, piece;
+    for (;;) {
+        while (p < end && isSpace(static_cast<unsigned char>(*p))) ++p;
+        if (!startsWith(p, end, "<ROW") || p + 4 >= end || (!isSpace(static_cast<unsigned char>(p[4])) && p[4] != '/'))
+            break;
+        p += 4;
+        if (++rowCount > maxRows) return false;
+        const std::size_t r = ds.newRecord();
+        const std::size_t first = r * fieldCount;
+        bool rowStateRead = hasChangeLog;
+        std::size_t expected = 0;  // attributes come in field order as a rule, Nulls left out
+        for (;;) {
+            const char* const before = p;
+            while (p < end && isSpace(static_cast<unsigned char>(*p))) ++p;
+            if (p < end && *p == '/') break;
+            if (p == before || p == end || !kNameBytes.start[static_cast<unsigned char>(*p)]) return false;
+            const char* const name = p;
+            // As a rule the next field's name follows; else the name is read byte by byte.
+            std::size_t index = fieldCount;
+            if (expected < fieldCount) {
+                const std::string& next = ds.fields_[expected].name;
+                if (static_cast<std::size_t>(end - p) > next.size() && p[next.size()] == '=' &&
+                    std::memcmp(p, next.data(), next.size()) == 0) {
+                    index = expected;
+                    p += next.size();
+                }
+            }
+            if (index == fieldCount)
+                while (kNameBytes.inner[static_cast<unsigned char>(*p)]) ++p;  // the text ends in NUL
+            const std::string_view attribute(name, static_cast<std::size_t>(p - name));
+            if (p + 1 >= end || *p != '=' || (p[1] != '"' && p[1] != '\'')) return false;
+            const unsigned char* const classes = kValueBytes.of[p[1] == '\''];
+            p += 2;
+            char* const value = text + (p - text);
+            const char quote = p[-1];
+            bool references = false;
+            for (;;) {
+                p = skipPlain(p, end, quote);
+                unsigned char k = classes[static_cast<unsigned char>(*p)];
+                if (k == kClose) break;
+                if (k == kReference) references = true;
+                else if (k != kUpper && k != kPlain) return false;  // also the NUL past the end
+                ++p;
+            }
+            const char* const valueEnd = p++;
+            if (p < end && kNameBytes.start[static_cast<unsigned char>(*p)]) return false;  // no blank before it
+
+            if (index == fieldCount) {
+                index = expected;
+                while (index < fieldCount && ds.fields_[index].name != attribute) ++index;
+            }
+            if (index == fieldCount) {
+                auto it = byName.find(attribute);
+                if (it == byName.end()) {
+                    // RowState, or not a column of this packet
+                    if (rowStateRead || attribute != "RowState") continue;
+                    rowStateRead = true;
+                    std::string_view v(value, static_cast<std::size_t>(valueEnd - value));
+                    if (references) {
+                        if (!decodeUtf8(value, valueEnd, utf8, piece)) return false;
+                        v = utf8;
+                    }
+                    int rowState = 0;
+                    auto res = std::from_chars(v.data(), v.data() + v.size(), rowState);
+                    if (res.ec != std::errc() || res.ptr != v.data() + v.size()) return false;
+                    if (rowState) {
+                        rowStates.resize(rowCount);
+                        rowStates.back() = rowState;
+                    }
+                    continue;
+                }
+                index = it->second;
+            }
+            expected = index + 1;
+            if (seenInRow[index] == r) return false;
+            seenInRow[index] = r;
+            const FieldDef& field = ds.fields_[index];
+            Cell& c = ds.cell(first + index);
+            if (field.kind == FieldKind::String) {
+                std::size_t size = static_cast<std::size_t>(valueEnd - value);
+                if (references && !decodeCp1250InPlace(value, valueEnd, size)) return false;
+                c.kind = CellKind::Text;
+                c.bits = static_cast<std::uint64_t>(value - text) | (static_cast<std::uint64_t>(size) << 32);
+                continue;
+            }
+            std::string_view v(value, static_cast<std::size_t>(valueEnd - value));
+            if (references) {
+                if (!decodeUtf8(value, valueEnd, utf8, piece)) return false;
+                v = utf8;
+            } else if (nextUpperByte(v) != v.size()) {
+                utf8FromCp1250(v, utf8);
+                v = utf8;
+            }
+            Scalar scalar;
+            if (!parsers[index].parseScalar(v, scalar)) return false;
+            switch (scalar.kind) {
+                case ScalarKind::Other: {
+                    Value parsed;
+                    if (!parsers[index].parse(v, parsed)) return false;
+                    c = ds.cellOf(std::move(parsed));
+                    continue;
+                }
+                case ScalarKind::Null: c.kind = CellKind::Null; break;
+                case ScalarKind::Bool: c.kind = CellKind::Bool; break;
+                case ScalarKind::Int: c.kind = CellKind::Int; break;
+                case ScalarKind::Double: c.kind = CellKind::Double; break;
+                case ScalarKind::Currency: c.kind = CellKind::Currency; break;
+                case ScalarKind::Date: c.kind = CellKind::Date; break;
+            }
+            c.bits = scalar.bits;
+        }
+        if (!startsWith(p, end, "/>")) return false;
+        p += 2;
+    }
+    if (!startsWith(p, end, "</ROWDATA>")) return false;
+    p += 10;
+    while (p < end && isSpace(static_cast<unsigned char>(*p))) ++p;
+    if (!startsWith(p, end, "</DATAPACKET>")) return false;
+    p += 13;
+    while (p < end && isSpace(static_cast<unsigned char>(*p))) ++p;
+    if (p != end) return false;
+
+    std::vector<LogEntry> log(rowCount);
+    readChangeLog(hasChangeLog ? changeLog : std::string_view(), rowStates, log);
+    // A changed record starts from the one it replaces: what it leaves out
+    // or leaves empty (a Null cell here) is unchanged.
+    for (std::size_t r = 0; r < rowCount; ++r) {
+        if (!log[r].isSuccessor) continue;
+        const std::size_t first = r * fieldCount;
+        const std::size_t from = static_cast<std::size_t>(log[r].original) * fieldCount;
+        for (std::size_t i = 0; i < fieldCount; ++i)
+            if (ds.cell(first + i).kind == CellKind::Null) ds.cell(first + i) = ds.cell(from + i);
+    }
+    makeRows(ds, log);
+    return true;
+}
+
+bool TClientDataSet::LoadFromXml(std::string_view packet, PacketReading reading) {
     Close();
     try {
-        PacketReader::load(*this, packet);
+        bool scanned = false;
+        if (reading != PacketReading::Document) {
+            try {
+                scanned = PacketReader::scan(*this, packet);
+            } catch (const PacketError&) {
+                scanned = false;  // the document reader gives the error
+            }
+            if (!scanned) {
+                Close();
+                if (reading == PacketReading::Scan) return false;
+            }
+        }
+        if (!scanned) PacketReader::load(*this, packet);
     } catch (...) {
         Close();
         throw;
     }
     open();
+    return true;
 }
 
 }  // namespace dravolen::datasets

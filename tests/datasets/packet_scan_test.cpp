@@ -1,0 +1,168 @@
+// The direct row scan against the document reader: packets in the form
+// datasets write are scanned, with the values the document reader gives;
+// any other form is left to the document reader, with its result.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/datasets/client_dataset.h"
+#include "tests/datasets/packets.h"
+
+namespace dravolen::datasets {
+namespace {
+
+using testing::packet;
+
+const std::string kFields =
+    "<FIELD attrname=\"ID\" fieldtype=\"i4\"/><FIELD attrname=\"T\" fieldtype=\"string\" WIDTH=\"60\"/>"
+    "<FIELD attrname=\"W\" fieldtype=\"string.uni\" WIDTH=\"60\"/><FIELD attrname=\"K\" fieldtype=\"r8\" "
+    "SUBTYPE=\"Money\"/><FIELD attrname=\"D\" fieldtype=\"dateTime\"/>";
+
+// Everything a caller can see of a loaded dataset, as one text.
+std::string contentOf(TClientDataSet& ds) {
+    std::string out = std::to_string(ds.RecordCount()) + " rows, " + std::to_string(ds.ChangeCount()) + " changes\n";
+    for (const auto& f : ds.Fields()) out += f.name + ":" + fieldTypeName(f.kind) + ":" + f.subtype + " ";
+    for (const auto& [name, value] : ds.PacketParams()) out += name + "=" + value + " ";
+    out += "\n";
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+        for (int i = 0; i < ds.FieldCount(); ++i) {
+            const Value& v = ds.FieldValue(i);
+            out += std::to_string(static_cast<int>(v.kind())) + ":" + v.debugText() + "|";
+        }
+        out += "\n";
+    }
+    return out + ds.SaveToXml();
+}
+
+std::string documentContent(const std::string& xml) {
+    TClientDataSet ds;
+    ds.LoadFromXml(xml, PacketReading::Document);
+    return contentOf(ds);
+}
+
+struct ScanCase {
+    const char* what;
+    std::string rows;
+};
+
+void PrintTo(const ScanCase& c, std::ostream* os) { *os << c.what; }
+
+class ScannedPackets : public ::testing::TestWithParam<ScanCase> {};
+
+TEST_P(ScannedPackets, GiveWhatTheDocumentReaderGives) {
+    const std::string xml = packet(kFields, GetParam().rows);
+    TClientDataSet scanned;
+    ASSERT_TRUE(scanned.LoadFromXml(xml, PacketReading::Scan)) << xml;
+    EXPECT_EQ(contentOf(scanned), documentContent(xml));
+    TClientDataSet automatic;
+    automatic.LoadFromXml(xml);
+    EXPECT_EQ(contentOf(automatic), documentContent(xml));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Packet, ScannedPackets,
+    ::testing::Values(
+        ScanCase{"double quotes", "<ROW ID=\"1\" T=\"abc\" W=\"\xBF\xF3\xB3w\" K=\"12.50\" D=\"20240115T10:20:30000\"/>"},
+        ScanCase{"single quotes", "<ROW ID='1' T='a\"b' W='x' K='-0.25' D='20240115'/>"},
+        ScanCase{"both quotes in one row", "<ROW ID=\"1\" T='it\"s' W=\"it's\"/>"},
+        ScanCase{"the five named references", "<ROW T=\"&lt;a&gt; &amp; &quot;b&quot; &apos;c&apos;\" W=\"&amp;&lt;\"/>"},
+        ScanCase{"numeric references", "<ROW ID=\"&#49;&#x32;\" T=\"&#380;&#xF3;&#x142;&#10;&#9;\" W=\"&#x4E2D;&#128512;\"/>"},
+        ScanCase{"a character the code page lacks", "<ROW T=\"a&#x4E2D;b\" W=\"a&#x4E2D;b\"/>"},
+        ScanCase{"references beside Polish letters", "<ROW T=\"\xBF&amp;\xF3\" K=\"1&#46;5\"/>"},
+        ScanCase{"blanks and line breaks between attributes and rows",
+                 "\r\n <ROW\tID=\"1\"\r\n  T=\"a\" />\n\t<ROW ID=\"2\"/>\r\n"},
+        ScanCase{"attributes out of field order", "<ROW D=\"20240115\" T=\"b\" ID=\"7\"/><ROW T=\"c\" ID=\"8\"/>"},
+        ScanCase{"unknown attributes", "<ROW X=\"1\" ID=\"1\" Y:z=\"&amp;\"/>"},
+        ScanCase{"empty rows", "<ROW/><ROW />"},
+        ScanCase{"row states", "<ROW ID=\"1\" T=\"a\" RowState=\"1\"/><ROW RowState=\"8\" T=\"b\"/>"
+                               "<ROW RowState=\"4\" ID=\"3\"/><ROW ID=\"4\" RowState=\"2\"/>"}));
+
+TEST(PacketScan, AChangeLogAndModifiedRowsReadAsTheDocumentReaderReadsThem) {
+    const std::string xml = packet(kFields,
+                                   "<ROW ID=\"1\" T=\"a\" K=\"1\"/><ROW ID=\"2\" T=\"b\"/>"
+                                   "<ROW T=\"nowy\" K=\"\" D=\"\"/><ROW ID=\"9\"/><ROW ID=\"2\"/>",
+                                   "<PARAMS LCID=\"1045\" CHANGE_LOG=\"3 1 8 4 0 4 5 2 2\"/>");
+    TClientDataSet scanned;
+    ASSERT_TRUE(scanned.LoadFromXml(xml, PacketReading::Scan));
+    EXPECT_EQ(contentOf(scanned), documentContent(xml));
+    scanned.First();
+    EXPECT_EQ(scanned.FieldByName("T").asString(), "nowy");
+    EXPECT_EQ(scanned.FieldByName("K").asCurrency(), Currency::fromScaled(10000));  // left empty: unchanged
+}
+
+TEST(PacketScan, ReferencesAreReadAsTheirCharacters) {
+    TClientDataSet ds;
+    ASSERT_TRUE(ds.LoadFromXml(packet(kFields, "<ROW ID=\"&#52;2\" T=\"&lt;&#x17C;&amp;&#x4E2D;\" W=\"&#x4E2D;\"/>"),
+                               PacketReading::Scan));
+    EXPECT_EQ(ds.FieldByName("ID").asInt(), 42);
+    EXPECT_EQ(ds.FieldByName("T").asString(), "<\xBF&?");
+    EXPECT_EQ(ds.FieldByName("W").asWString(), u"\u4E2D");
+}
+
+struct DeclineCase {
+    const char* what;
+    std::string xml;
+};
+
+void PrintTo(const DeclineCase& c, std::ostream* os) { *os << c.what; }
+
+class DeclinedPackets : public ::testing::TestWithParam<DeclineCase> {};
+
+// Declined by the scan, read by the document reader alike through Auto:
+// the same rows, or the same error.
+TEST_P(DeclinedPackets, AreLeftToTheDocumentReader) {
+    const std::string& xml = GetParam().xml;
+    TClientDataSet scanned;
+    EXPECT_FALSE(scanned.LoadFromXml(xml, PacketReading::Scan)) << xml;
+    EXPECT_FALSE(scanned.Active());
+    std::string expected, actual;
+    try {
+        expected = documentContent(xml);
+    } catch (const PacketError& e) {
+        expected = std::string("error: ") + e.what();
+    }
+    try {
+        TClientDataSet automatic;
+        automatic.LoadFromXml(xml);
+        actual = contentOf(automatic);
+    } catch (const PacketError& e) {
+        actual = std::string("error: ") + e.what();
+    }
+    EXPECT_EQ(actual, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Packet, DeclinedPackets,
+    ::testing::Values(
+        DeclineCase{"a comment in the rows", packet(kFields, "<ROW ID=\"1\"/><!-- x --><ROW ID=\"2\"/>")},
+        DeclineCase{"a comment holding the rows tag",
+                    "<?xml version=\"1.0\"?><!-- <ROWDATA> --><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>" + kFields +
+                        "</FIELDS><PARAMS/></METADATA><ROWDATA><ROW ID=\"1\"/></ROWDATA></DATAPACKET>"},
+        DeclineCase{"a CDATA section", packet(kFields, "<ROW ID=\"1\"/><![CDATA[<ROW ID=\"2\"/>]]>")},
+        DeclineCase{"a processing instruction", packet(kFields, "<?pi x?><ROW ID=\"1\"/>")},
+        DeclineCase{"text between rows", packet(kFields, "<ROW ID=\"1\"/>x<ROW ID=\"2\"/>")},
+        DeclineCase{"a child element", packet(kFields, "<ROW ID=\"1\"><X/></ROW>")},
+        DeclineCase{"an element of another name", packet(kFields, "<ROWS ID=\"1\"/><ROW ID=\"2\"/>")},
+        DeclineCase{"an unknown entity", packet(kFields, "<ROW T=\"a&nbsp;b\"/>")},
+        DeclineCase{"a reference without its semicolon", packet(kFields, "<ROW T=\"a&amp b\"/>")},
+        DeclineCase{"an upper-case hexadecimal reference", packet(kFields, "<ROW T=\"&#X41;\"/>")},
+        DeclineCase{"a reference to NUL", packet(kFields, "<ROW T=\"a&#0;b\"/>")},
+        DeclineCase{"a tab in a value", packet(kFields, "<ROW T=\"a\tb\"/>")},
+        DeclineCase{"a line break in a value", packet(kFields, "<ROW T=\"a\r\nb\"/>")},
+        DeclineCase{"blanks around the equals sign", packet(kFields, "<ROW ID = \"1\"/>")},
+        DeclineCase{"no blank between attributes", packet(kFields, "<ROW ID=\"1\"T=\"a\"/>")},
+        DeclineCase{"quotes that do not pair", packet(kFields, "<ROW T='a\"/>")},
+        DeclineCase{"a field given twice", packet(kFields, "<ROW ID=\"1\" ID=\"2\"/>")},
+        DeclineCase{"a value that does not fit", packet(kFields, "<ROW ID=\"x\"/>")},
+        DeclineCase{"a broken row state", packet(kFields, "<ROW RowState=\"z\"/>")},
+        DeclineCase{"a document type", "<!DOCTYPE DATAPACKET><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>" + kFields +
+                                           "</FIELDS><PARAMS/></METADATA><ROWDATA><ROW ID=\"1\"/></ROWDATA></DATAPACKET>"},
+        DeclineCase{"an element after the rows",
+                    "<DATAPACKET><METADATA><FIELDS>" + kFields +
+                        "</FIELDS></METADATA><ROWDATA><ROW ID=\"1\"/></ROWDATA><X/></DATAPACKET>"},
+        DeclineCase{"a second root", packet(kFields, "<ROW ID=\"1\"/>") + "<X/>"},
+        DeclineCase{"an unclosed row", packet(kFields, "<ROW ID=\"1\"")},
+        DeclineCase{"rows outside the packet", "<X><ROWDATA><ROW ID=\"1\"/></ROWDATA></X>"}));
+
+}  // namespace
+}  // namespace dravolen::datasets
