@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <memory>
 
 #include "platform/datasets/field_values.h"
@@ -11,12 +12,7 @@
 namespace dravolen::datasets {
 namespace {
 
-// Equality of short texts such as field names, without a library call.
-inline bool sameBytes(const char* a, const char* b, std::size_t n) {
-    for (std::size_t k = 0; k < n; ++k)
-        if (a[k] != b[k]) return false;
-    return true;
-}
+const Value kNullValue;
 
 struct KindName {
     FieldKind kind;
@@ -111,11 +107,8 @@ void TClientDataSet::clearRecords() {
     readRecords_.clear();
 }
 
-std::uint32_t TClientDataSet::newRecord() {
-    const std::size_t end = cellCount_ + fields_.size();
+void TClientDataSet::addCellBlocks(std::size_t end) {
     while (cellBlocks_.size() * kCellBlock < end) cellBlocks_.push_back(std::make_unique<Cell[]>(kCellBlock));
-    cellCount_ = end;
-    return recordCount_++;
 }
 
 TClientDataSet::Cell TClientDataSet::cellOf(Value&& v) {
@@ -200,27 +193,34 @@ void TClientDataSet::Fill(const std::vector<ado::FieldSpec>& specs, std::vector<
 
 int TClientDataSet::FindField(std::string_view name) const {
     // Called for every field of every row: compares without building texts.
+    // A walk reads the fields in the same order row after row, so the search
+    // starts after the last field found; as a rule the name is spelt as
+    // declared, so that spelling is tried first.
+    const std::size_t n = fields_.size();
+    std::size_t i = lastFound_;
+    for (std::size_t step = 0; step < n; ++step) {
+        if (++i >= n) i = 0;
+        const std::string& declared = fields_[i].name;
+        if (declared.size() == name.size() && sameBytes(declared.data(), name.data(), name.size())) {
+            lastFound_ = i;
+            return static_cast<int>(i);
+        }
+    }
     static const std::array<unsigned char, 256> upper = [] {
         std::array<unsigned char, 256> t{};
         for (int b = 0; b < 256; ++b)
             t[b] = static_cast<unsigned char>(text::upperCp1250(std::string(1, static_cast<char>(b)))[0]);
         return t;
     }();
-    auto matches = [&](std::size_t i) {
-        const std::string& declared = fields_[i].name;  // as a rule the name is spelt as declared
-        if (declared.size() == name.size() && sameBytes(declared.data(), name.data(), name.size())) return true;
-        const std::string& candidate = upperNames_[i];
-        if (candidate.size() != name.size()) return false;
-        for (std::size_t k = 0; k < name.size(); ++k)
-            if (upper[static_cast<unsigned char>(name[k])] != static_cast<unsigned char>(candidate[k])) return false;
-        return true;
-    };
-    // A walk reads the fields in the same order row after row.
-    const std::size_t n = upperNames_.size();
-    std::size_t i = lastFound_;
     for (std::size_t step = 0; step < n; ++step) {
         if (++i >= n) i = 0;
-        if (matches(i)) {
+        if (i >= upperNames_.size()) continue;
+        const std::string& candidate = upperNames_[i];
+        if (candidate.size() != name.size()) continue;
+        std::size_t k = 0;
+        while (k < name.size() && upper[static_cast<unsigned char>(name[k])] == static_cast<unsigned char>(candidate[k]))
+            ++k;
+        if (k == name.size()) {
             lastFound_ = i;
             return static_cast<int>(i);
         }
@@ -269,45 +269,46 @@ int TClientDataSet::ChangeCount() const {
 }
 
 const Value& TClientDataSet::FieldValue(int index) const {
-    static const Value null;
     checkActive();
     if (index < 0 || index >= FieldCount()) fail("Field index out of range");
+    return currentValue(static_cast<std::size_t>(index));
+}
+
+inline const Value& TClientDataSet::currentValue(std::size_t index) const {
     if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) return buffer_[index];
-    if (!hasCurrent()) return null;
-    // Converted on first read; records never change, so the record names the value.
+    if (!hasCurrent()) return kNullValue;
+    // Converted on first read; records never change, so the record names the
+    // value. Each field keeps its one value, assigned in place row after row.
     const std::uint32_t record = rows_[cursor_].record;
     Value& slot = readValues_[index];
-    if (readRecords_[index] != record) {
-        const Cell& c = cell(std::size_t{record} * fields_.size() + static_cast<std::size_t>(index));
-        if (c.kind == CellKind::Text) {
-            // Built before the old value goes, so that a failed allocation leaves it.
-            std::string text(text_.data() + (c.bits & 0xFFFFFFFFu), c.bits >> 32);
-            std::destroy_at(&slot);
-            std::construct_at(&slot, std::move(text));
-        } else if (c.kind != CellKind::Side) {
-            // Numbers are made in place: nothing here can fail.
-            std::destroy_at(&slot);
-            switch (c.kind) {
-                case CellKind::Bool: std::construct_at(&slot, c.bits != 0); break;
-                case CellKind::Int: std::construct_at(&slot, static_cast<std::int64_t>(c.bits)); break;
-                case CellKind::Double: std::construct_at(&slot, std::bit_cast<double>(c.bits)); break;
-                case CellKind::Currency:
-                    std::construct_at(&slot, Currency::fromScaled(static_cast<std::int64_t>(c.bits)));
-                    break;
-                case CellKind::Date: std::construct_at(&slot, DateTime{std::bit_cast<double>(c.bits)}); break;
-                default: std::construct_at(&slot); break;
-            }
-        } else {
-            slot = sideValues_[c.bits];
-        }
-        readRecords_[index] = record;
+    if (readRecords_[index] == record) return slot;
+    const Cell& c = cell(std::size_t{record} * fields_.size() + index);
+    switch (c.kind) {
+        case CellKind::Null: slot.assignNull(); break;
+        case CellKind::Bool: slot.assignBool(c.bits != 0); break;
+        case CellKind::Int: slot.assignInt(static_cast<std::int64_t>(c.bits)); break;
+        case CellKind::Double: slot.assignDouble(std::bit_cast<double>(c.bits)); break;
+        case CellKind::Currency: slot.assignCurrency(Currency::fromScaled(static_cast<std::int64_t>(c.bits))); break;
+        case CellKind::Date: slot.assignDate(DateTime{std::bit_cast<double>(c.bits)}); break;
+        case CellKind::Text: slot.assignString(std::string_view(text_.data() + (c.bits & 0xFFFFFFFFu), c.bits >> 32)); break;
+        case CellKind::Side: slot = sideValues_[c.bits]; break;
     }
+    readRecords_[index] = record;
     return slot;
 }
 
 const Value& TClientDataSet::FieldByName(std::string_view name) const {
     checkActive();
-    return FieldValue(fieldIndex(name));
+    // The field after the last one found, spelt as declared, is the rule of a
+    // walk; FindField searches for any other.
+    std::size_t i = lastFound_ + 1;
+    if (i >= fields_.size()) i = 0;
+    if (i < fields_.size() && fields_[i].name.size() == name.size() &&
+        sameBytes(fields_[i].name.data(), name.data(), name.size()))
+        lastFound_ = i;
+    else
+        i = static_cast<std::size_t>(fieldIndex(name));
+    return currentValue(i);
 }
 
 void TClientDataSet::Edit() {

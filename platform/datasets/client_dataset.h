@@ -168,7 +168,14 @@ private:
     Cell& cell(std::size_t at) { return cellBlocks_[at >> kCellBlockBits][at & (kCellBlock - 1)]; }
     const Cell& cell(std::size_t at) const { return cellBlocks_[at >> kCellBlockBits][at & (kCellBlock - 1)]; }
     // Appends a record of Null cells and gives its number.
-    std::uint32_t newRecord();
+    std::uint32_t newRecord() {
+        const std::size_t end = cellCount_ + fields_.size();
+        if (end > cellBlocks_.size() * kCellBlock) addCellBlocks(end);
+        cellCount_ = end;
+        return recordCount_++;
+    }
+    // Cell blocks up to at least end cells.
+    void addCellBlocks(std::size_t end);
     std::uint32_t addRecord(std::vector<Value>&& values);
     Cell cellOf(Value&& value);
     Value valueOf(const Cell& c) const;
@@ -181,6 +188,8 @@ private:
     [[noreturn]] void fail(const std::string& message) const;
     void checkActive() const;
     int fieldIndex(std::string_view name) const;
+    // The value of a field (a valid index) in the current row or edit buffer.
+    const Value& currentValue(std::size_t index) const;
     void indexFields();
     void open();
     void seekVisible(std::size_t from);

@@ -126,6 +126,53 @@ bool parseWhole(std::string_view s, T& out) {
     return ec == std::errc() && p == e && b != e;
 }
 
+// The common form of an integer, "-" and at most 18 digits, which cannot
+// overflow; false for any other (parseWhole reads those).
+bool parsePlainInteger(std::string_view s, std::int64_t& out) {
+    std::size_t i = !s.empty() && s[0] == '-';
+    const std::size_t n = s.size() - i;
+    if (n == 0 || n > 18) return false;
+    std::int64_t v = 0;
+    for (; i < s.size(); ++i) {
+        unsigned d = static_cast<unsigned char>(s[i]) - unsigned{'0'};
+        if (d > 9) return false;
+        v = v * 10 + d;
+    }
+    out = s[0] == '-' ? -v : v;
+    return true;
+}
+
+// The common form of an amount, "-", at most 14 digits and at most four
+// decimals after ".", which cannot overflow; false for any other
+// (text::parseCurrency reads those alike).
+bool parsePlainCurrency(std::string_view s, std::int64_t& scaled) {
+    std::size_t i = !s.empty() && s[0] == '-';
+    std::int64_t whole = 0;
+    const std::size_t wholeFrom = i;
+    for (; i < s.size(); ++i) {
+        unsigned d = static_cast<unsigned char>(s[i]) - unsigned{'0'};
+        if (d > 9) break;
+        whole = whole * 10 + d;
+    }
+    const std::size_t wholeDigits = i - wholeFrom;
+    if (wholeDigits == 0 || wholeDigits > 14) return false;
+    std::int64_t frac = 0;
+    std::size_t fracDigits = 0;
+    if (i < s.size()) {
+        if (s[i] != '.') return false;
+        for (++i; i < s.size(); ++i, ++fracDigits) {
+            unsigned d = static_cast<unsigned char>(s[i]) - unsigned{'0'};
+            if (d > 9 || fracDigits == 4) return false;
+            frac = frac * 10 + d;
+        }
+        if (fracDigits == 0) return false;
+    }
+    for (; fracDigits < 4; ++fracDigits) frac *= 10;
+    const std::int64_t v = whole * 10000 + frac;
+    scaled = s[0] == '-' ? -v : v;
+    return true;
+}
+
 bool parseReal(std::string_view s, double& out) {
     const char* b = s.data();
     const char* e = b + s.size();
@@ -153,13 +200,44 @@ bool parseTimeText(std::string_view s, text::DateParts& p) {
     return s.size() == 11 && digits(s, 8, 3, p.millisecond);
 }
 
+// The forms of a date that datasets write, "yyyymmdd" and that with
+// "Thh:nn:ss" and perhaps three digits of milliseconds, read at their fixed
+// places without a check per digit; false for any other text.
+bool parseFixedDateText(std::string_view s, text::DateParts& p) {
+    if (s.size() != 8 && s.size() != 17 && s.size() != 20) return false;
+    unsigned notDigit = 0;
+    auto number = [&](std::size_t at, std::size_t n) {
+        unsigned v = 0;
+        for (std::size_t k = at; k < at + n; ++k) {
+            unsigned d = static_cast<unsigned char>(s[k]) - unsigned{'0'};
+            notDigit |= d > 9;
+            v = v * 10 + d;
+        }
+        return static_cast<int>(v);
+    };
+    p.year = number(0, 4);
+    p.month = number(4, 2);
+    p.day = number(6, 2);
+    if (s.size() > 8) {
+        if ((s[8] != 'T' && s[8] != 't' && s[8] != ' ') || s[11] != ':' || s[14] != ':') return false;
+        p.hour = number(9, 2);
+        p.minute = number(12, 2);
+        p.second = number(15, 2);
+        if (s.size() == 20) p.millisecond = number(17, 3);
+    }
+    return !notDigit;
+}
+
 // "yyyymmdd", optionally followed by "T" (or a blank) and the time.
 bool parseDateText(FieldKind kind, std::string_view s, double& out) {
     text::DateParts p;
     bool ok;
     if (kind == FieldKind::Time && s.size() >= 3 && s[2] == ':') {
         ok = parseTimeText(s, p);
+    } else if (parseFixedDateText(s, p)) {
+        ok = true;
     } else {
+        p = text::DateParts();
         ok = digits(s, 0, 4, p.year) && digits(s, 4, 2, p.month) && digits(s, 6, 2, p.day);
         if (ok && s.size() > 8)
             ok = (s[8] == 'T' || s[8] == 't' || s[8] == ' ') && parseTimeText(s.substr(9), p);
@@ -451,12 +529,28 @@ bool parseFieldText(const FieldDef& f, std::string_view s, Value& out) { return 
 FieldTextParser::FieldTextParser(const FieldDef& f)
     : field_(&f),
       currency_((f.kind == FieldKind::Fixed || f.kind == FieldKind::FixedFmt) ? bcdAsCurrency(f) : isMoney(f)),
-      blobText_(static_cast<int>(blobText(f))) {}
+      blobText_(static_cast<int>(blobText(f))),
+      form_(Form::Date) {
+    switch (f.kind) {
+        case FieldKind::String:
+        case FieldKind::WideString:
+        case FieldKind::Blob: form_ = Form::Other; break;
+        case FieldKind::Fixed:
+        case FieldKind::FixedFmt:
+        case FieldKind::Float4:
+        case FieldKind::Float8: form_ = Form::Number; break;
+        case FieldKind::Boolean: form_ = Form::Boolean; break;
+        default:
+            if (isInteger(f.kind)) {
+                form_ = Form::Integer;
+                integerRange(f.kind, low_, high_);
+            }
+    }
+}
 
 bool FieldTextParser::parseScalar(std::string_view s, Scalar& out) const {
-    const FieldDef& f = *field_;
     out.bits = 0;
-    if (f.kind == FieldKind::String || f.kind == FieldKind::WideString || f.kind == FieldKind::Blob) {
+    if (form_ == Form::Other) {
         out.kind = ScalarKind::Other;
         return true;
     }
@@ -464,21 +558,18 @@ bool FieldTextParser::parseScalar(std::string_view s, Scalar& out) const {
         out.kind = ScalarKind::Null;
         return true;
     }
-    if (isInteger(f.kind)) {
-        std::int64_t i, lo, hi;
-        integerRange(f.kind, lo, hi);
-        if (!parseWhole(s, i) || i < lo || i > hi) return false;
-        out.kind = ScalarKind::Int;
-        out.bits = static_cast<std::uint64_t>(i);
-        return true;
-    }
-    switch (f.kind) {
-        case FieldKind::Fixed:
-        case FieldKind::FixedFmt:
-        case FieldKind::Float4:
-        case FieldKind::Float8: {
+    switch (form_) {
+        case Form::Integer: {
+            std::int64_t i;
+            if (!parsePlainInteger(s, i) && !parseWhole(s, i)) return false;
+            if (i < low_ || i > high_) return false;
+            out.kind = ScalarKind::Int;
+            out.bits = static_cast<std::uint64_t>(i);
+            return true;
+        }
+        case Form::Number: {
             Currency c;
-            if (currency_ && text::parseCurrency(s, c)) {
+            if (currency_ && (parsePlainCurrency(s, c.scaled) || text::parseCurrency(s, c))) {
                 out.kind = ScalarKind::Currency;
                 out.bits = static_cast<std::uint64_t>(c.scaled);
                 return true;
@@ -489,14 +580,14 @@ bool FieldTextParser::parseScalar(std::string_view s, Scalar& out) const {
             out.bits = std::bit_cast<std::uint64_t>(d);
             return true;
         }
-        case FieldKind::Boolean:
+        case Form::Boolean:
             if (equalsAscii(s, "TRUE")) out.bits = 1;
             else if (!equalsAscii(s, "FALSE")) return false;
             out.kind = ScalarKind::Bool;
             return true;
         default: {
             double days;
-            if (!isDateKind(f.kind) || !parseDateText(f.kind, s, days)) return false;
+            if (!isDateKind(field_->kind) || !parseDateText(field_->kind, s, days)) return false;
             out.kind = ScalarKind::Date;
             out.bits = std::bit_cast<std::uint64_t>(days);
             return true;

@@ -507,21 +507,25 @@ bool decodeUtf8(const char* b, const char* e, std::string& out, std::string& pie
 }
 
 // Past the bytes of a value that need no look, eight at a time: stops at
-// the quote, "&", "<" or a control character (and, byte by byte, at less
-// than eight bytes from the end).
-inline const char* skipPlain(const char* p, const char* end, char quote) {
+// either quote, "&", "#", "<" or a control character (and, byte by byte, at
+// less than eight bytes from the end); the caller reads the byte it stops
+// at. The high bits of the bytes passed are added to upper.
+inline const char* skipPlain(const char* p, const char* end, std::uint64_t& upper) {
     constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
     auto has = [](std::uint64_t x, unsigned char c) {
         std::uint64_t y = x ^ (kOnes * c);
         return (y - kOnes) & ~y & kHigh;
     };
-    const std::uint64_t q = static_cast<unsigned char>(quote);
     while (end - p >= 8) {
         std::uint64_t x;
         std::memcpy(&x, p, 8);
-        std::uint64_t stop = ((x - kOnes * 0x20) & ~x & kHigh) | has(x, static_cast<unsigned char>(q)) |
-                             has(x, '&') | has(x, '<');
-        if (stop) return p + (std::countr_zero(stop) >> 3);
+        // '"', '#', '&' and '\'' are the bytes that read as '\'' with bits 0 and 2 set.
+        std::uint64_t stop = ((x - kOnes * 0x20) & ~x & kHigh) | has(x | (kOnes * 0x05), '\'') | has(x, '<');
+        if (stop) {
+            upper |= x & ((stop & (~stop + 1)) - 1) & kHigh;  // the bytes before the stop
+            return p + (std::countr_zero(stop) >> 3);
+        }
+        upper |= x & kHigh;
         p += 8;
     }
     return p;
@@ -536,8 +540,6 @@ bool startsWith(const char* p, const char* end, std::string_view s) {
 bool PacketReader::scan(TClientDataSet& ds, std::string_view packet) {
     if (packet.find_first_not_of(" \t\r\n") == std::string_view::npos || packet.size() > kMaxPacketBytes) return false;
     const bool bom = packet.starts_with("\xEF\xBB\xBF");
-    const Encoding encoding =
-        bom || packet.find('&') != std::string_view::npos ? Encoding::Utf8 : Encoding::Cp1250;
 
     // The metadata: the text up to the rows, closed as if no row followed.
     // It parses only where "<ROWDATA>" opens the root's first ROWDATA
@@ -547,6 +549,14 @@ bool PacketReader::scan(TClientDataSet& ds, std::string_view packet) {
     if (rowDataAt == std::string_view::npos) return false;
     const std::string_view head = packet.substr(0, rowDataAt);
     if (head.find("<!DOCTYPE") != std::string_view::npos) return false;
+    // Encoded as the document reader would encode the whole packet; a head
+    // of ASCII without references reads alike in both, so that the rows
+    // need no search then.
+    const bool asciiHead = nextUpperByte(head) == head.size();
+    const Encoding encoding = bom || head.find('&') != std::string_view::npos ||
+                                      (!asciiHead && packet.find('&', rowDataAt) != std::string_view::npos)
+                                  ? Encoding::Utf8
+                                  : Encoding::Cp1250;
     std::string headText;
     if (encoding == Encoding::Cp1250) headText.assign(head);
     else utf8FromCp1250(head, headText);
@@ -606,7 +616,7 @@ bool PacketReader::scan(TClientDataSet& ds, std::string_view packet) {
             if (expected < fieldCount) {
                 const std::string& next = ds.fields_[expected].name;
                 if (static_cast<std::size_t>(end - p) > next.size() && p[next.size()] == '=' &&
-                    std::memcmp(p, next.data(), next.size()) == 0) {
+                    sameBytes(p, next.data(), next.size())) {
                     index = expected;
                     p += next.size();
                 }
@@ -618,14 +628,15 @@ bool PacketReader::scan(TClientDataSet& ds, std::string_view packet) {
             const unsigned char* const classes = kValueBytes.of[p[1] == '\''];
             p += 2;
             char* const value = text + (p - text);
-            const char quote = p[-1];
             bool references = false;
+            std::uint64_t upper = 0;
             for (;;) {
-                p = skipPlain(p, end, quote);
+                p = skipPlain(p, end, upper);
                 unsigned char k = classes[static_cast<unsigned char>(*p)];
                 if (k == kClose) break;
                 if (k == kReference) references = true;
-                else if (k != kUpper && k != kPlain) return false;  // also the NUL past the end
+                else if (k == kUpper) upper = 1;
+                else if (k != kPlain) return false;  // also the NUL past the end
                 ++p;
             }
             const char* const valueEnd = p++;
@@ -673,7 +684,7 @@ bool PacketReader::scan(TClientDataSet& ds, std::string_view packet) {
             if (references) {
                 if (!decodeUtf8(value, valueEnd, utf8, piece)) return false;
                 v = utf8;
-            } else if (nextUpperByte(v) != v.size()) {
+            } else if (upper) {
                 utf8FromCp1250(v, utf8);
                 v = utf8;
             }

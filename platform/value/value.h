@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -49,6 +50,32 @@ public:
     Value(const char16_t* v) : v_(std::u16string(v)) {}
     Value(Bytes v) : v_(std::move(v)) {}
 
+    // Assignments in place, for a value read again and again (a field of
+    // the current row): a text keeps the buffer it holds when it fits, so
+    // that a read allocates nothing once the buffer has grown. On failure
+    // the value stays as it was.
+    void assignNull() { assignScalar(std::monostate()); }
+    void assignBool(bool v) { assignScalar(v); }
+    void assignInt(std::int64_t v) { assignScalar(v); }
+    void assignDouble(double v) { assignScalar(v); }
+    void assignCurrency(Currency v) { assignScalar(v); }
+    void assignDate(DateTime v) { assignScalar(v); }
+    void assignString(std::string_view v) {
+        if (auto* held = std::get_if<std::string>(&v_)) {
+            if (v.size() <= held->size()) {
+                // Shorter or as long: the bytes move within the buffer, which
+                // may hold them already.
+                std::char_traits<char>::move(held->data(), v.data(), v.size());
+                held->resize(v.size());
+            } else {
+                held->assign(v.data(), v.size());
+            }
+            return;
+        }
+        std::string text(v);  // made before the old value goes
+        v_.emplace<std::string>(std::move(text));
+    }
+
     ValueKind kind() const { return static_cast<ValueKind>(v_.index()); }
     bool isNull() const { return kind() == ValueKind::Null; }
 
@@ -75,6 +102,12 @@ public:
     friend bool operator==(const Value& a, const Value& b) { return a.v_ == b.v_; }
 
 private:
+    template <typename T>
+    void assignScalar(T v) {
+        if (auto* held = std::get_if<T>(&v_)) *held = v;
+        else v_.emplace<T>(v);
+    }
+
     std::variant<std::monostate, bool, std::int64_t, double, Currency, DateTime, std::string,
                  std::u16string, Bytes>
         v_;

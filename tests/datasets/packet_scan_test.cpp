@@ -75,7 +75,26 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"unknown attributes", "<ROW X=\"1\" ID=\"1\" Y:z=\"&amp;\"/>"},
         ScanCase{"empty rows", "<ROW/><ROW />"},
         ScanCase{"row states", "<ROW ID=\"1\" T=\"a\" RowState=\"1\"/><ROW RowState=\"8\" T=\"b\"/>"
-                               "<ROW RowState=\"4\" ID=\"3\"/><ROW ID=\"4\" RowState=\"2\"/>"}));
+                               "<ROW RowState=\"4\" ID=\"3\"/><ROW ID=\"4\" RowState=\"2\"/>"},
+        ScanCase{"integers of every form", "<ROW ID=\"+7\"/><ROW ID=\"-2147483648\"/><ROW ID=\"2147483647\"/>"
+                                           "<ROW ID=\"0007\"/><ROW ID=\"-0\"/><ROW ID=\"000000000000000000042\"/>"},
+        ScanCase{"amounts of every form",
+                 "<ROW K=\"+1.5\"/><ROW K=\".5\"/><ROW K=\"5.\"/><ROW K=\"-0\"/><ROW K=\"-0.0001\"/>"
+                 "<ROW K=\"12345678901234.5678\"/><ROW K=\"-99999999999999.9999\"/><ROW K=\"123456789012345.5\"/>"
+                 "<ROW K=\"922337203685477.5807\"/><ROW K=\"1.23455\"/><ROW K=\"1.23454\"/><ROW K=\"1e3\"/>"
+                 "<ROW K=\"1E300\"/><ROW K=\"00012.30\"/>"},
+        ScanCase{"dates of every form",
+                 "<ROW D=\"20240115\"/><ROW D=\"20240115T10:20:30\"/><ROW D=\"20240115 10:20:30999\"/>"
+                 "<ROW D=\"20240115t23:59:59999\"/><ROW D=\"00010101T00:00:00000\"/><ROW D=\"99991231\"/>"
+                 "<ROW D=\"18991230T12:00:00000\"/><ROW D=\"18991229T06:00:00000\"/>"},
+        ScanCase{"texts that grow and shrink from row to row",
+                 "<ROW T=\"a long text of more than the small buffer\"/><ROW T=\"short\"/>"
+                 "<ROW T=\"an even longer text of more than the small buffer holds\"/><ROW/><ROW T=\"\"/>"
+                 "<ROW T=\"x\" ID=\"1\"/>"},
+        ScanCase{"Polish letters in every place of a value",
+                 "<ROW T=\"\xB3\" W=\"\xB3\xB3\xB3\xB3\xB3\xB3\xB3\xB3\xB3\"/><ROW T=\"abcdefg\xB3\" W=\"abcdefgh\xB3\"/>"
+                 "<ROW T=\"\xB3&amp;abcdefgh\" W=\"abcdefgh&lt;\xB3\"/>"},
+        ScanCase{"a hash and apostrophes in double quotes", "<ROW T=\"#1 it's 'x'\" W=\"##''#\"/>"}));
 
 TEST(PacketScan, AChangeLogAndModifiedRowsReadAsTheDocumentReaderReadsThem) {
     const std::string xml = packet(kFields,
@@ -154,6 +173,14 @@ INSTANTIATE_TEST_SUITE_P(
         DeclineCase{"quotes that do not pair", packet(kFields, "<ROW T='a\"/>")},
         DeclineCase{"a field given twice", packet(kFields, "<ROW ID=\"1\" ID=\"2\"/>")},
         DeclineCase{"a value that does not fit", packet(kFields, "<ROW ID=\"x\"/>")},
+        DeclineCase{"an integer out of the field's range", packet(kFields, "<ROW ID=\"2147483648\"/>")},
+        DeclineCase{"an integer of too many digits", packet(kFields, "<ROW ID=\"-9999999999999999999999\"/>")},
+        DeclineCase{"an amount of two points", packet(kFields, "<ROW K=\"1.2.3\"/>")},
+        DeclineCase{"an amount beyond a double", packet(kFields, "<ROW K=\"1E400\"/>")},
+        DeclineCase{"a Polish letter in an amount", packet(kFields, "<ROW K=\"1\xB3\"/>")},
+        DeclineCase{"an impossible date", packet(kFields, "<ROW D=\"20240230\"/>")},
+        DeclineCase{"a date with a letter for a digit", packet(kFields, "<ROW D=\"2024011xT10:20:30000\"/>")},
+        DeclineCase{"a date with a misplaced colon", packet(kFields, "<ROW D=\"20240115T10:2030:000\"/>")},
         DeclineCase{"a broken row state", packet(kFields, "<ROW RowState=\"z\"/>")},
         DeclineCase{"a document type", "<!DOCTYPE DATAPACKET><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>" + kFields +
                                            "</FIELDS><PARAMS/></METADATA><ROWDATA><ROW ID=\"1\"/></ROWDATA></DATAPACKET>"},
