@@ -152,10 +152,11 @@ bool parsePlainCurrency(std::string_view s, std::int64_t& scaled) {
     for (; i < s.size(); ++i) {
         unsigned d = static_cast<unsigned char>(s[i]) - unsigned{'0'};
         if (d > 9) break;
+        if (i - wholeFrom == 14) return false;  // a fifteenth digit: not the plain form
         whole = whole * 10 + d;
     }
     const std::size_t wholeDigits = i - wholeFrom;
-    if (wholeDigits == 0 || wholeDigits > 14) return false;
+    if (wholeDigits == 0) return false;
     std::int64_t frac = 0;
     std::size_t fracDigits = 0;
     if (i < s.size()) {
