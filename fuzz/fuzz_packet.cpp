@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "platform/datasets/client_dataset.h"
 
@@ -54,7 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TClientDataSet scanned("cds");
     bool scanAccepted;
     try {
-        scanAccepted = scanned.LoadFromXml(packet, PacketReading::Scan);
+        // The fuzzer's own bytes, with nothing after them: a read past the
+        // end of the text is caught.
+        scanAccepted = scanned.LoadFromXml(std::string_view(reinterpret_cast<const char*>(data), size),
+                                           PacketReading::Scan);
     } catch (...) {
         std::abort();  // the scan declines, it never fails
     }

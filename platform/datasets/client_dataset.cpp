@@ -108,7 +108,7 @@ void TClientDataSet::clearRecords() {
 }
 
 void TClientDataSet::addCellBlocks(std::size_t end) {
-    while (cellBlocks_.size() * kCellBlock < end) cellBlocks_.push_back(std::make_unique<Cell[]>(kCellBlock));
+    while (cellBlocks_.size() * kCellBlock < end) cellBlocks_.push_back(std::make_unique<CellBlock>());
 }
 
 TClientDataSet::Cell TClientDataSet::cellOf(Value&& v) {
@@ -282,7 +282,7 @@ inline const Value& TClientDataSet::currentValue(std::size_t index) const {
     const std::uint32_t record = rows_[cursor_].record;
     Value& slot = readValues_[index];
     if (readRecords_[index] == record) return slot;
-    const Cell& c = cell(std::size_t{record} * fields_.size() + index);
+    const Cell c = cell(std::size_t{record} * fields_.size() + index);
     switch (c.kind) {
         case CellKind::Null: slot.assignNull(); break;
         case CellKind::Bool: slot.assignBool(c.bits != 0); break;

@@ -161,12 +161,36 @@ private:
         CellKind kind = CellKind::Null;
     };
     // Cells in fixed blocks, so that the store grows without copying and
-    // without a doubled allocation while a packet loads.
+    // without a doubled allocation while a packet loads. A block keeps the
+    // payloads and the kinds apart: nine bytes a cell, no padding.
     static constexpr std::size_t kCellBlockBits = 12;
     static constexpr std::size_t kCellBlock = std::size_t{1} << kCellBlockBits;
+    struct CellBlock {
+        std::uint64_t bits[kCellBlock] = {};
+        CellKind kinds[kCellBlock] = {};
+    };
+    // A cell where it lies in its block.
+    struct CellRef {
+        std::uint64_t& bits;
+        CellKind& kind;
+        CellRef& operator=(const Cell& c) {
+            bits = c.bits;
+            kind = c.kind;
+            return *this;
+        }
+        CellRef& operator=(const CellRef& c) { return *this = Cell{c.bits, c.kind}; }
+    };
 
-    Cell& cell(std::size_t at) { return cellBlocks_[at >> kCellBlockBits][at & (kCellBlock - 1)]; }
-    const Cell& cell(std::size_t at) const { return cellBlocks_[at >> kCellBlockBits][at & (kCellBlock - 1)]; }
+    CellRef cell(std::size_t at) {
+        CellBlock& b = *cellBlocks_[at >> kCellBlockBits];
+        const std::size_t i = at & (kCellBlock - 1);
+        return {b.bits[i], b.kinds[i]};
+    }
+    Cell cell(std::size_t at) const {
+        const CellBlock& b = *cellBlocks_[at >> kCellBlockBits];
+        const std::size_t i = at & (kCellBlock - 1);
+        return {b.bits[i], b.kinds[i]};
+    }
     // Appends a record of Null cells and gives its number.
     std::uint32_t newRecord() {
         const std::size_t end = cellCount_ + fields_.size();
@@ -208,8 +232,8 @@ private:
     mutable std::size_t lastFound_ = 0;    // where the next lookup starts
     std::vector<std::pair<std::string, std::string>> params_;
     std::vector<Row> rows_;
-    std::string text_;  // the packet as parsed; text cells point into it
-    std::vector<std::unique_ptr<Cell[]>> cellBlocks_;
+    std::string text_;  // what text cells point into: the parsed packet, or the scanned texts
+    std::vector<std::unique_ptr<CellBlock>> cellBlocks_;
     std::size_t cellCount_ = 0;
     std::uint32_t recordCount_ = 0;
     std::vector<Value> sideValues_;

@@ -73,7 +73,7 @@ bool equalsAscii(std::string_view a, std::string_view b);
 // Equality of n bytes of short texts such as field names, a word at a time
 // without a library call; the last word overlaps the one before, so that
 // nothing past the n bytes is read.
-inline bool sameBytes(const char* a, const char* b, std::size_t n) {
+[[gnu::always_inline]] inline bool sameBytes(const char* a, const char* b, std::size_t n) {
     auto word8 = [](const char* p) {
         std::uint64_t w;
         std::memcpy(&w, p, sizeof w);

@@ -282,7 +282,6 @@ void PacketReader::load(TClientDataSet& ds, std::string_view packet) {
     // it replaces, since the platform may leave unchanged values out of it.
     // Each ROW leaves the document once read, so that its memory goes back
     // while the records grow.
-    using Cell = TClientDataSet::Cell;
     using CellKind = TClientDataSet::CellKind;
     const char* const textBegin = ds.text_.data();
     const char* const textEnd = textBegin + ds.text_.size();
@@ -313,7 +312,7 @@ void PacketReader::load(TClientDataSet& ds, std::string_view packet) {
             if (successor && !*value && field.kind != FieldKind::String &&
                 field.kind != FieldKind::WideString && field.kind != FieldKind::Blob)
                 continue;
-            Cell& c = ds.cell(first + index);
+            auto c = ds.cell(first + index);
             if (field.kind == FieldKind::String) {
                 // Windows-1250, kept where it lies in the parsed text.
                 c.kind = CellKind::Text;
@@ -582,15 +581,37 @@ bool PacketReader::scan(TClientDataSet& ds, std::string_view packet) {
     parsers.reserve(fieldCount);
     for (const auto& f : ds.fields_) parsers.emplace_back(f);
     std::vector<std::size_t> seenInRow(fieldCount, std::size_t(-1));  // a field given twice in a row
+    // A date column often repeats its value row after row: the last date
+    // text of the packet read for a field, with what it gave, spares
+    // reading it again.
+    struct LastScalar {
+        std::string_view text;
+        Scalar scalar;
+        bool read = false;
+    };
+    std::vector<LastScalar> lastScalars(fieldCount);
     const std::size_t maxRows =
         fieldCount ? (kCellsAlways + kCellsPerByte * packet.size()) / fieldCount : std::size_t(-1);
 
-    // Text cells point into the packet's own bytes.
-    ds.text_.assign(packet);
-    char* const text = ds.text_.data();
-    const char* const end = text + ds.text_.size();
+    // The rows are read from the caller's bytes. The packet must end in
+    // "</ROWDATA>" and "</DATAPACKET>" (blanks around them); the "<" that
+    // opens the last "</ROWDATA>" stops every read of a row, so that none
+    // reaches the end of the text.
+    const char* const text = packet.data();
+    const char* const end = text + packet.size();
+    {
+        std::string_view tail = packet;
+        while (!tail.empty() && isSpace(static_cast<unsigned char>(tail.back()))) tail.remove_suffix(1);
+        if (!tail.ends_with("</DATAPACKET>")) return false;
+        tail.remove_suffix(13);
+        while (!tail.empty() && isSpace(static_cast<unsigned char>(tail.back()))) tail.remove_suffix(1);
+        if (!tail.ends_with("</ROWDATA>") || tail.size() - 10 < rowDataAt + kRowData.size()) return false;
+    }
     const char* p = text + rowDataAt + kRowData.size();
-    using Cell = TClientDataSet::Cell;
+    // Text cells point into text_, which holds the values of string columns
+    // only, one after another.
+    ds.text_.clear();
+    ds.text_.reserve(packet.size() - rowDataAt);
     using CellKind = TClientDataSet::CellKind;
     std::vector<int> rowStates;
     std::size_t rowCount = 0;
@@ -627,7 +648,7 @@ bool PacketReader::scan(TClientDataSet& ds, std::string_view packet) {
             if (p + 1 >= end || *p != '=' || (p[1] != '"' && p[1] != '\'')) return false;
             const unsigned char* const classes = kValueBytes.of[p[1] == '\''];
             p += 2;
-            char* const value = text + (p - text);
+            const char* const value = p;
             bool references = false;
             std::uint64_t upper = 0;
             for (;;) {
@@ -672,12 +693,18 @@ bool PacketReader::scan(TClientDataSet& ds, std::string_view packet) {
             if (seenInRow[index] == r) return false;
             seenInRow[index] = r;
             const FieldDef& field = ds.fields_[index];
-            Cell& c = ds.cell(first + index);
+            auto c = ds.cell(first + index);
             if (field.kind == FieldKind::String) {
                 std::size_t size = static_cast<std::size_t>(valueEnd - value);
-                if (references && !decodeCp1250InPlace(value, valueEnd, size)) return false;
+                const std::size_t at = ds.text_.size();
+                ds.text_.append(value, size);
+                if (references) {
+                    char* const copy = ds.text_.data() + at;
+                    if (!decodeCp1250InPlace(copy, copy + size, size)) return false;
+                    ds.text_.resize(at + size);
+                }
                 c.kind = CellKind::Text;
-                c.bits = static_cast<std::uint64_t>(value - text) | (static_cast<std::uint64_t>(size) << 32);
+                c.bits = static_cast<std::uint64_t>(at) | (static_cast<std::uint64_t>(size) << 32);
                 continue;
             }
             std::string_view v(value, static_cast<std::size_t>(valueEnd - value));
@@ -689,7 +716,17 @@ bool PacketReader::scan(TClientDataSet& ds, std::string_view packet) {
                 v = utf8;
             }
             Scalar scalar;
-            if (!parsers[index].parseScalar(v, scalar)) return false;
+            LastScalar& last = lastScalars[index];
+            if (last.read && last.text.size() == v.size() && sameBytes(last.text.data(), v.data(), v.size())) {
+                scalar = last.scalar;
+            } else {
+                if (!parsers[index].parseScalar(v, scalar)) return false;
+                if (scalar.kind == ScalarKind::Date && !references && !upper) {
+                    last.text = v;
+                    last.scalar = scalar;
+                    last.read = true;
+                }
+            }
             switch (scalar.kind) {
                 case ScalarKind::Other: {
                     Value parsed;

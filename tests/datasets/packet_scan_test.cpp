@@ -191,5 +191,37 @@ INSTANTIATE_TEST_SUITE_P(
         DeclineCase{"an unclosed row", packet(kFields, "<ROW ID=\"1\"")},
         DeclineCase{"rows outside the packet", "<X><ROWDATA><ROW ID=\"1\"/></ROWDATA></X>"}));
 
+// The scan reads the caller's bytes and nothing past them: a packet given as
+// the front of a longer text loads as the packet alone.
+TEST(PacketScan, ReadsNothingPastTheGivenText) {
+    const std::string xml = packet(kFields,
+                                   "<ROW ID=\"1\" T=\"a&amp;b \xB3\" K=\"1.5\" D=\"20240115T10:20:30000\"/>"
+                                   "<ROW ID=\"2\" T=\"\" D=\"20240115T10:20:30000\"/><ROW ID=\"3\" T=\"c\"/>");
+    const std::string expected = documentContent(xml);
+    for (const std::string& after : {std::string("\""), std::string(" T=\"x\"/>"), std::string("<ROW ID=\"4\"/>")}) {
+        const std::string longer = xml + after;
+        TClientDataSet scanned;
+        ASSERT_TRUE(scanned.LoadFromXml(std::string_view(longer).substr(0, xml.size()), PacketReading::Scan)) << after;
+        EXPECT_EQ(contentOf(scanned), expected) << after;
+    }
+    // Cut anywhere inside the rows, the text is no packet the scan reads.
+    const std::size_t rows = xml.find("<ROWDATA>") + 9;
+    for (std::size_t cut = rows; cut < xml.size() - 10; cut += 7) {
+        TClientDataSet scanned;
+        EXPECT_FALSE(scanned.LoadFromXml(std::string_view(xml).substr(0, cut), PacketReading::Scan)) << cut;
+    }
+}
+
+// A repeated date reads alike in every row, and a different one after it as itself.
+TEST(PacketScan, RepeatedDatesReadAsEachRowGivesThem) {
+    const std::string xml = packet(kFields,
+                                   "<ROW ID=\"1\" D=\"20240115T10:20:30000\"/><ROW ID=\"2\" D=\"20240115T10:20:30000\"/>"
+                                   "<ROW ID=\"3\" D=\"20240116T10:20:30000\"/><ROW ID=\"4\" D=\"\"/>"
+                                   "<ROW ID=\"5\" D=\"20240116T10:20:30000\"/><ROW ID=\"6\" D=\"20240115\"/>");
+    TClientDataSet scanned;
+    ASSERT_TRUE(scanned.LoadFromXml(xml, PacketReading::Scan));
+    EXPECT_EQ(contentOf(scanned), documentContent(xml));
+}
+
 }  // namespace
 }  // namespace dravolen::datasets
