@@ -4,6 +4,7 @@
 // values. Texts are Windows-1250 in our values and UTF-8 in the file.
 #include <chrono>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,6 +56,12 @@ public:
     // Positions count from 1. Strings go in as UTF-8, currency and dates as
     // real numbers, Booleans as 0 or 1.
     Stmt& bind(int position, const Value& value);
+    // Binds the values to the placeholders 1, 2, ... in their order.
+    Stmt& bindAll(std::initializer_list<Value> values) {
+        int position = 0;
+        for (const Value& v : values) bind(++position, v);
+        return *this;
+    }
     // True while a row is there.
     bool step();
     // Runs a statement that returns no rows.

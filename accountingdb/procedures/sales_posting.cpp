@@ -83,13 +83,9 @@ void returnCurrencyDocument(ProcCall& call) {
         " AND rok = ? AND miesiac = ? AND coalesce(nr_obcy, '') = coalesce(?, '') AND "
         "symbol_waluty = ?"
         " ORDER BY id_dokumentu");
-    find.bind(1, call.arg("@P_ID_FIRMY"))
-        .bind(2, call.arg("@P_ID_MPZ"))
-        .bind(3, call.arg("@P_SYMBOL_DOKUMENTU"));
-    find.bind(4, call.arg("@P_ROK"))
-        .bind(5, call.arg("@P_MIESIAC"))
-        .bind(6, call.arg("@P_NR_OBCY"));
-    find.bind(7, call.arg("@P_SYMBOL_WALUTY"));
+    find.bindAll({call.arg("@P_ID_FIRMY"), call.arg("@P_ID_MPZ"), call.arg("@P_SYMBOL_DOKUMENTU"),
+                  call.arg("@P_ROK"), call.arg("@P_MIESIAC"), call.arg("@P_NR_OBCY"),
+                  call.arg("@P_SYMBOL_WALUTY")});
     const Value asked = call.arg("@P_ID_DOKUMENTU_ALT");
     Value chosen;
     int count = 0;
@@ -136,27 +132,18 @@ void addAccountingDocument(ProcCall& call) {
                 "SELECT coalesce(max(numer), 0) + 1 FROM dok_ksieg WHERE id_firmy = ? AND symbol = "
                 "? AND rok = ?"
                 " AND miesiac = ?");
-    number.bind(1, call.arg("@ID_FIRMY"))
-        .bind(2, call.arg("@SYMBOL_DOKUMENTU"))
-        .bind(3, call.arg("@ROK"));
-    number.bind(4, call.arg("@MIESIAC"));
+    number.bindAll({call.arg("@ID_FIRMY"), call.arg("@SYMBOL_DOKUMENTU"), call.arg("@ROK"),
+                    call.arg("@MIESIAC")});
     number.step();
     Stmt add(call.db(),
              "INSERT INTO dok_ksieg (id_dokumentu_alt, id_firmy, id_mpz, typ, symbol, "
              "data_wystawienia, rok, miesiac,"
              " numer, nr_obcy, symbol_waluty, kurs, opis) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
              "?, ?)");
-    add.bind(1, id)
-        .bind(2, call.arg("@ID_FIRMY"))
-        .bind(3, call.arg("@ID_MPZ"))
-        .bind(4, call.arg("@TYP_DOKUMENTU"));
-    add.bind(5, call.arg("@SYMBOL_DOKUMENTU"))
-        .bind(6, call.arg("@DATA_WYSTAWIENIA"))
-        .bind(7, call.arg("@ROK"));
-    add.bind(8, call.arg("@MIESIAC")).bind(9, number.value(0)).bind(10, call.arg("@NR_OBCY"));
-    add.bind(11, call.arg("@SYMBOL_WALUTY"))
-        .bind(12, call.arg("@KURS"))
-        .bind(13, call.arg("@OPIS"));
+    add.bindAll({id, call.arg("@ID_FIRMY"), call.arg("@ID_MPZ"), call.arg("@TYP_DOKUMENTU"),
+                 call.arg("@SYMBOL_DOKUMENTU"), call.arg("@DATA_WYSTAWIENIA"), call.arg("@ROK"),
+                 call.arg("@MIESIAC"), number.value(0), call.arg("@NR_OBCY"), call.arg("@SYMBOL_WALUTY"),
+                 call.arg("@KURS"), call.arg("@OPIS")});
     add.run();
 }
 
@@ -238,11 +225,7 @@ void addForeignKey(ProcCall& call) {
              "INSERT INTO klucze_obce (id_klucz_obcy, id_rejestru_alt, id_ksiegowania_alt, mpz, "
              "id_firmy)"
              " VALUES (?, ?, ?, ?, ?)");
-    add.bind(1, key)
-        .bind(2, registerId)
-        .bind(3, call.arg("@ID_KSIEGOWANIA_ALT"))
-        .bind(4, call.arg("@MPZ"));
-    add.bind(5, call.arg("@ID_FIRMY"));
+    add.bindAll({key, registerId, call.arg("@ID_KSIEGOWANIA_ALT"), call.arg("@MPZ"), call.arg("@ID_FIRMY")});
     add.run();
     if (!registerId.isNull()) {
         Stmt mark(call.db(),
