@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include <pugixml.hpp>
 
@@ -81,7 +82,8 @@ const std::string& packet() {
     return p;
 }
 
-const char* const kColumns[] = {"ID_POZYCJI", "ID_POZYCJI_ALT", "NAZWA", "KWOTA_NETTO", "KWOTA_VAT",
+// As callers name them: literals, whose lengths are known where they are written.
+constexpr std::string_view kColumns[] = {"ID_POZYCJI", "ID_POZYCJI_ALT", "NAZWA", "KWOTA_NETTO", "KWOTA_VAT",
                                 "STAWKA", "DATA", "ID_MPK_NETTO", "BLAD"};
 
 void pugixmlParse(const std::string& p) {
@@ -102,7 +104,7 @@ void BM_LoadAndWalk(benchmark::State& state) {
         ds.LoadFromXml(p);
         std::int64_t sum = 0;
         for (ds.First(); !ds.Eof(); ds.Next())
-            for (const char* c : kColumns) sum += !ds.FieldByName(c).isNull();
+            for (std::string_view c : kColumns) sum += !ds.FieldByName(c).isNull();
         benchmark::DoNotOptimize(sum);
     };
     for (auto _ : state) {

@@ -297,18 +297,9 @@ inline const Value& TClientDataSet::currentValue(std::size_t index) const {
     return slot;
 }
 
-const Value& TClientDataSet::FieldByName(std::string_view name) const {
+const Value& TClientDataSet::findValue(std::string_view name) const {
     checkActive();
-    // The field after the last one found, spelt as declared, is the rule of a
-    // walk; FindField searches for any other.
-    std::size_t i = lastFound_ + 1;
-    if (i >= fields_.size()) i = 0;
-    if (i < fields_.size() && fields_[i].name.size() == name.size() &&
-        sameBytes(fields_[i].name.data(), name.data(), name.size()))
-        lastFound_ = i;
-    else
-        i = static_cast<std::size_t>(fieldIndex(name));
-    return currentValue(i);
+    return currentValue(static_cast<std::size_t>(fieldIndex(name)));
 }
 
 void TClientDataSet::Edit() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/ado/types.h"
+#include "platform/datasets/same_bytes.h"
 #include "platform/value/value.h"
 
 namespace dravolen::datasets {
@@ -124,7 +125,17 @@ public:
     // --- fields of the current row (the edit buffer while editing); an
     // empty dataset reads Null. "Field '%s' not found" for an unknown name.
     // The reference holds until the cursor moves or the dataset changes.
-    const Value& FieldByName(std::string_view name) const;
+    const Value& FieldByName(std::string_view name) const {
+        // The rule of a walk: the field after the last one found, spelt as
+        // declared (a closed dataset has no fields); any other is searched.
+        const std::size_t i = lastFound_ + 1 < fields_.size() ? lastFound_ + 1 : 0;
+        if (i < fields_.size() && fields_[i].name.size() == name.size() &&
+            sameBytes(fields_[i].name.data(), name.data(), name.size())) [[likely]] {
+            lastFound_ = i;
+            return currentValue(i);
+        }
+        return findValue(name);
+    }
     const Value& FieldValue(int index) const;
 
     // --- editing
@@ -214,6 +225,7 @@ private:
     int fieldIndex(std::string_view name) const;
     // The value of a field (a valid index) in the current row or edit buffer.
     const Value& currentValue(std::size_t index) const;
+    const Value& findValue(std::string_view name) const;
     void indexFields();
     void open();
     void seekVisible(std::size_t from);

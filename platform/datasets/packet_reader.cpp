@@ -6,6 +6,10 @@
 #include <string>
 #include <unordered_map>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <pugixml.hpp>
 
 #include "platform/datasets/client_dataset.h"
@@ -505,10 +509,34 @@ bool decodeUtf8(const char* b, const char* e, std::string& out, std::string& pie
     return true;
 }
 
-// Past the bytes of a value that need no look, eight at a time: stops at
-// either quote, "&", "#", "<" or a control character (and, byte by byte, at
-// less than eight bytes from the end); the caller reads the byte it stops
-// at. The high bits of the bytes passed are added to upper.
+// Past the bytes of a value that need no look: stops at either quote, "&",
+// "<" or a control character (and, byte by byte, near the end); the
+// caller reads the byte it stops at. The high bits of the bytes passed are
+// added to upper.
+#if defined(__SSE2__)
+// Sixteen bytes at a time.
+inline const char* skipPlain(const char* p, const char* end, std::uint64_t& upper) {
+    const __m128i quote = _mm_set1_epi8('"'), apostrophe = _mm_set1_epi8('\''), ampersand = _mm_set1_epi8('&'),
+                  less = _mm_set1_epi8('<'), control = _mm_set1_epi8(0x1F);
+    while (end - p >= 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i stops = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(x, quote), _mm_cmpeq_epi8(x, apostrophe)),
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, ampersand), _mm_cmpeq_epi8(x, less)),
+                         _mm_cmpeq_epi8(_mm_min_epu8(x, control), x)));
+        const unsigned stop = static_cast<unsigned>(_mm_movemask_epi8(stops));
+        const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(x));
+        if (stop) {
+            upper |= high & ((stop & (~stop + 1)) - 1);  // the bytes before the stop
+            return p + std::countr_zero(stop);
+        }
+        upper |= high;
+        p += 16;
+    }
+    return p;
+}
+#else
+// Eight bytes at a time; it also stops at "#", which the caller passes.
 inline const char* skipPlain(const char* p, const char* end, std::uint64_t& upper) {
     constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
     auto has = [](std::uint64_t x, unsigned char c) {
@@ -528,6 +556,34 @@ inline const char* skipPlain(const char* p, const char* end, std::uint64_t& uppe
         p += 8;
     }
     return p;
+}
+#endif
+
+// A field's name as a ROW spells it, followed by "=": where the two fit in
+// sixteen bytes, compared in one step.
+struct AttributeName {
+    const std::string* name = nullptr;
+    alignas(16) char bytes[16] = {};
+    unsigned mask = 0;  // the bytes of name and "=", none when longer
+    explicit AttributeName(const std::string& n) : name(&n) {
+        if (n.size() >= sizeof bytes) return;
+        std::memcpy(bytes, n.data(), n.size());
+        bytes[n.size()] = '=';
+        mask = (1u << (n.size() + 1)) - 1;
+    }
+};
+
+// Whether the name and "=" begin at p.
+inline bool attributeAt(const char* p, const char* end, const AttributeName& a) {
+#if defined(__SSE2__)
+    if (a.mask && end - p >= 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i y = _mm_load_si128(reinterpret_cast<const __m128i*>(a.bytes));
+        return (static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y))) & a.mask) == a.mask;
+    }
+#endif
+    const std::size_t n = a.name->size();
+    return static_cast<std::size_t>(end - p) > n && p[n] == '=' && sameBytes(p, a.name->data(), n);
 }
 
 bool startsWith(const char* p, const char* end, std::string_view s) {
@@ -580,6 +636,9 @@ bool PacketReader::scan(TClientDataSet& ds, std::string_view packet) {
     std::vector<FieldTextParser> parsers;
     parsers.reserve(fieldCount);
     for (const auto& f : ds.fields_) parsers.emplace_back(f);
+    std::vector<AttributeName> attributeNames;
+    attributeNames.reserve(fieldCount);
+    for (const auto& f : ds.fields_) attributeNames.emplace_back(f.name);
     std::vector<std::size_t> seenInRow(fieldCount, std::size_t(-1));  // a field given twice in a row
     // A date column often repeats its value row after row: the last date
     // text of the packet read for a field, with what it gave, spares
@@ -634,13 +693,9 @@ bool PacketReader::scan(TClientDataSet& ds, std::string_view packet) {
             const char* const name = p;
             // As a rule the next field's name follows; else the name is read byte by byte.
             std::size_t index = fieldCount;
-            if (expected < fieldCount) {
-                const std::string& next = ds.fields_[expected].name;
-                if (static_cast<std::size_t>(end - p) > next.size() && p[next.size()] == '=' &&
-                    sameBytes(p, next.data(), next.size())) {
-                    index = expected;
-                    p += next.size();
-                }
+            if (expected < fieldCount && attributeAt(p, end, attributeNames[expected])) {
+                index = expected;
+                p += ds.fields_[expected].name.size();
             }
             if (index == fieldCount)
                 while (kNameBytes.inner[static_cast<unsigned char>(*p)]) ++p;  // the text ends in NUL
