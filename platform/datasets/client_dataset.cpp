@@ -104,7 +104,7 @@ void TClientDataSet::clearRecords() {
     recordCount_ = 0;
     sideValues_.clear();
     readValues_.clear();
-    readRecords_.clear();
+    readRecord_ = kNoRecord;
 }
 
 void TClientDataSet::addCellBlocks(std::size_t end) {
@@ -160,7 +160,7 @@ std::vector<Value> TClientDataSet::recordValues(std::uint32_t record) const {
 
 void TClientDataSet::open() {
     readValues_.assign(fields_.size(), Value());
-    readRecords_.assign(fields_.size(), kNoRecord);
+    readRecord_ = kNoRecord;
     indexFields();
     state_ = DataSetState::Browse;
     First();
@@ -274,27 +274,35 @@ const Value& TClientDataSet::FieldValue(int index) const {
     return currentValue(static_cast<std::size_t>(index));
 }
 
-inline const Value& TClientDataSet::currentValue(std::size_t index) const {
-    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) return buffer_[index];
-    if (!hasCurrent()) return kNullValue;
-    // Converted on first read; records never change, so the record names the
-    // value. Each field keeps its one value, assigned in place row after row.
-    const std::uint32_t record = rows_[cursor_].record;
-    Value& slot = readValues_[index];
-    if (readRecords_[index] == record) return slot;
-    const Cell c = cell(std::size_t{record} * fields_.size() + index);
-    switch (c.kind) {
-        case CellKind::Null: slot.assignNull(); break;
-        case CellKind::Bool: slot.assignBool(c.bits != 0); break;
-        case CellKind::Int: slot.assignInt(static_cast<std::int64_t>(c.bits)); break;
-        case CellKind::Double: slot.assignDouble(std::bit_cast<double>(c.bits)); break;
-        case CellKind::Currency: slot.assignCurrency(Currency::fromScaled(static_cast<std::int64_t>(c.bits))); break;
-        case CellKind::Date: slot.assignDate(DateTime{std::bit_cast<double>(c.bits)}); break;
-        case CellKind::Text: slot.assignString(std::string_view(text_.data() + (c.bits & 0xFFFFFFFFu), c.bits >> 32)); break;
-        case CellKind::Side: slot = sideValues_[c.bits]; break;
+void TClientDataSet::readRecord(std::uint32_t record) const {
+    // Each field keeps its one value, assigned in place row after row, so
+    // that a walk allocates nothing once the texts' buffers have grown.
+    const std::size_t n = fields_.size();
+    const std::size_t first = std::size_t{record} * n;
+    Value* const slots = readValues_.data();
+    const char* const texts = text_.data();
+    readRecord_ = kNoRecord;  // until all are read, should one assignment fail
+    for (std::size_t i = 0; i < n; ++i) {
+        Value& slot = slots[i];
+        const Cell c = cell(first + i);
+        switch (c.kind) {
+            case CellKind::Null: slot.assignNull(); break;
+            case CellKind::Bool: slot.assignBool(c.bits != 0); break;
+            case CellKind::Int: slot.assignInt(static_cast<std::int64_t>(c.bits)); break;
+            case CellKind::Double: slot.assignDouble(std::bit_cast<double>(c.bits)); break;
+            case CellKind::Currency: slot.assignCurrency(Currency::fromScaled(static_cast<std::int64_t>(c.bits))); break;
+            case CellKind::Date: slot.assignDate(DateTime{std::bit_cast<double>(c.bits)}); break;
+            case CellKind::Text: slot.assignString(std::string_view(texts + (c.bits & 0xFFFFFFFFu), c.bits >> 32)); break;
+            case CellKind::Side: slot = sideValues_[c.bits]; break;
+        }
     }
-    readRecords_[index] = record;
-    return slot;
+    readRecord_ = record;
+}
+
+const Value& TClientDataSet::valueOutsideBrowse(std::size_t index) const {
+    checkActive();
+    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) return buffer_[index];
+    return kNullValue;
 }
 
 const Value& TClientDataSet::findValue(std::string_view name) const {

@@ -224,7 +224,18 @@ private:
     void checkActive() const;
     int fieldIndex(std::string_view name) const;
     // The value of a field (a valid index) in the current row or edit buffer.
-    const Value& currentValue(std::size_t index) const;
+    // A row's values are converted together on the first read of one of them;
+    // records never change, so the record names the values.
+    const Value& currentValue(std::size_t index) const {
+        if (state_ == DataSetState::Browse && hasCurrent()) [[likely]] {
+            const std::uint32_t record = rows_[cursor_].record;
+            if (record != readRecord_) readRecord(record);
+            return readValues_[index];
+        }
+        return valueOutsideBrowse(index);
+    }
+    void readRecord(std::uint32_t record) const;
+    const Value& valueOutsideBrowse(std::size_t index) const;
     const Value& findValue(std::string_view name) const;
     void indexFields();
     void open();
@@ -249,9 +260,9 @@ private:
     std::size_t cellCount_ = 0;
     std::uint32_t recordCount_ = 0;
     std::vector<Value> sideValues_;
-    // Values of the current row as read, each with the record it came from.
+    // Values of the record read last.
     mutable std::vector<Value> readValues_;
-    mutable std::vector<std::uint32_t> readRecords_;
+    mutable std::uint32_t readRecord_ = kNoRecord;
     std::size_t cursor_ = 0;
     bool eof_ = true;
     bool logChanges_ = true;

@@ -559,31 +559,38 @@ inline const char* skipPlain(const char* p, const char* end, std::uint64_t& uppe
 }
 #endif
 
-// A field's name as a ROW spells it, followed by "=": where the two fit in
-// sixteen bytes, compared in one step.
-struct AttributeName {
-    const std::string* name = nullptr;
-    alignas(16) char bytes[16] = {};
-    unsigned mask = 0;  // the bytes of name and "=", none when longer
-    explicit AttributeName(const std::string& n) : name(&n) {
-        if (n.size() >= sizeof bytes) return;
-        std::memcpy(bytes, n.data(), n.size());
-        bytes[n.size()] = '=';
-        mask = (1u << (n.size() + 1)) - 1;
+// A field's attribute as a ROW spells it as a rule: a blank, the name, "="
+// and '"'; where that fits in 32 bytes, compared sixteen at a time.
+struct AttributeStart {
+    alignas(16) char bytes[32] = {};
+    std::size_t size = 0;  // 0 for a name too long
+    unsigned masks[2] = {};
+    explicit AttributeStart(const std::string& name) {
+        if (name.size() + 3 > sizeof bytes) return;
+        bytes[0] = ' ';
+        std::memcpy(bytes + 1, name.data(), name.size());
+        bytes[name.size() + 1] = '=';
+        bytes[name.size() + 2] = '"';
+        size = name.size() + 3;
+        masks[0] = size >= 16 ? 0xFFFFu : (1u << size) - 1;
+        masks[1] = size <= 16 ? 0u : (1u << (size - 16)) - 1;
     }
 };
 
-// Whether the name and "=" begin at p.
-inline bool attributeAt(const char* p, const char* end, const AttributeName& a) {
+// Whether the attribute starts at p.
+inline bool attributeAt(const char* p, const char* end, const AttributeStart& a) {
+    if (!a.size) return false;
 #if defined(__SSE2__)
-    if (a.mask && end - p >= 16) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i y = _mm_load_si128(reinterpret_cast<const __m128i*>(a.bytes));
-        return (static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y))) & a.mask) == a.mask;
+    if (end - p >= 32) {
+        auto equal = [](const char* x, const char* y) {
+            return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(x)), _mm_load_si128(reinterpret_cast<const __m128i*>(y)))));
+        };
+        if ((equal(p, a.bytes) & a.masks[0]) != a.masks[0]) return false;
+        return !a.masks[1] || (equal(p + 16, a.bytes + 16) & a.masks[1]) == a.masks[1];
     }
 #endif
-    const std::size_t n = a.name->size();
-    return static_cast<std::size_t>(end - p) > n && p[n] == '=' && sameBytes(p, a.name->data(), n);
+    return static_cast<std::size_t>(end - p) >= a.size && sameBytes(p, a.bytes, a.size);
 }
 
 bool startsWith(const char* p, const char* end, std::string_view s) {
@@ -636,9 +643,9 @@ bool PacketReader::scan(TClientDataSet& ds, std::string_view packet) {
     std::vector<FieldTextParser> parsers;
     parsers.reserve(fieldCount);
     for (const auto& f : ds.fields_) parsers.emplace_back(f);
-    std::vector<AttributeName> attributeNames;
-    attributeNames.reserve(fieldCount);
-    for (const auto& f : ds.fields_) attributeNames.emplace_back(f.name);
+    std::vector<AttributeStart> attributeStarts;
+    attributeStarts.reserve(fieldCount);
+    for (const auto& f : ds.fields_) attributeStarts.emplace_back(f.name);
     std::vector<std::size_t> seenInRow(fieldCount, std::size_t(-1));  // a field given twice in a row
     // A date column often repeats its value row after row: the last date
     // text of the packet read for a field, with what it gave, spares
@@ -686,23 +693,27 @@ bool PacketReader::scan(TClientDataSet& ds, std::string_view packet) {
         bool rowStateRead = hasChangeLog;
         std::size_t expected = 0;  // attributes come in field order as a rule, Nulls left out
         for (;;) {
-            const char* const before = p;
-            while (p < end && isSpace(static_cast<unsigned char>(*p))) ++p;
-            if (p < end && *p == '/') break;
-            if (p == before || p == end || !kNameBytes.start[static_cast<unsigned char>(*p)]) return false;
-            const char* const name = p;
-            // As a rule the next field's name follows; else the name is read byte by byte.
+            // As a rule the next field's attribute follows; else the name is
+            // read byte by byte.
             std::size_t index = fieldCount;
-            if (expected < fieldCount && attributeAt(p, end, attributeNames[expected])) {
+            std::string_view attribute;
+            const unsigned char* classes = kValueBytes.of[0];
+            if (expected < fieldCount && attributeAt(p, end, attributeStarts[expected])) {
                 index = expected;
-                p += ds.fields_[expected].name.size();
+                p += attributeStarts[expected].size;
+            } else {
+                const char* const before = p;
+                while (p < end && isSpace(static_cast<unsigned char>(*p))) ++p;
+                if (p < end && *p == '/') break;
+                // A blank before each attribute, a name byte to start it.
+                if (p == before || p == end || !kNameBytes.start[static_cast<unsigned char>(*p)]) return false;
+                const char* const name = p;
+                while (kNameBytes.inner[static_cast<unsigned char>(*p)]) ++p;  // the "<" of the last "</ROWDATA>" stops it
+                attribute = std::string_view(name, static_cast<std::size_t>(p - name));
+                if (p + 1 >= end || *p != '=' || (p[1] != '"' && p[1] != '\'')) return false;
+                classes = kValueBytes.of[p[1] == '\''];
+                p += 2;
             }
-            if (index == fieldCount)
-                while (kNameBytes.inner[static_cast<unsigned char>(*p)]) ++p;  // the text ends in NUL
-            const std::string_view attribute(name, static_cast<std::size_t>(p - name));
-            if (p + 1 >= end || *p != '=' || (p[1] != '"' && p[1] != '\'')) return false;
-            const unsigned char* const classes = kValueBytes.of[p[1] == '\''];
-            p += 2;
             const char* const value = p;
             bool references = false;
             std::uint64_t upper = 0;
@@ -712,11 +723,10 @@ bool PacketReader::scan(TClientDataSet& ds, std::string_view packet) {
                 if (k == kClose) break;
                 if (k == kReference) references = true;
                 else if (k == kUpper) upper = 1;
-                else if (k != kPlain) return false;  // also the NUL past the end
+                else if (k != kPlain) return false;  // also the "<" that ends the rows
                 ++p;
             }
             const char* const valueEnd = p++;
-            if (p < end && kNameBytes.start[static_cast<unsigned char>(*p)]) return false;  // no blank before it
 
             if (index == fieldCount) {
                 index = expected;

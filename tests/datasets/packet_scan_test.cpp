@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/datasets/client_dataset.h"
 #include "tests/datasets/packets.h"
@@ -210,6 +211,36 @@ TEST(PacketScan, ReadsNothingPastTheGivenText) {
         TClientDataSet scanned;
         EXPECT_FALSE(scanned.LoadFromXml(std::string_view(xml).substr(0, cut), PacketReading::Scan)) << cut;
     }
+}
+
+// Names short and long, and names that begin like another, read as their
+// own columns in every order; the last row ends close to the packet's end.
+TEST(PacketScan, FieldNamesOfEveryLengthReadAsTheirColumns) {
+    const std::string n13(13, 'A'), n14(14, 'B'), n29(29, 'C'), n29x = std::string(28, 'C') + "X", n30(30, 'D'),
+        n40(40, 'E');
+    std::string fields;
+    for (const std::string& n : {std::string("ID"), std::string("ID_X"), n13, n14, n29, n29x, n30, n40})
+        fields += "<FIELD attrname=\"" + n + "\" fieldtype=\"string\" WIDTH=\"20\"/>";
+    auto row = [](const std::vector<std::string>& names) {
+        std::string r = "<ROW";
+        for (std::size_t i = 0; i < names.size(); ++i) r += " " + names[i] + "=\"v" + std::to_string(i) + "\"";
+        return r + "/>";
+    };
+    const std::string xml = packet(fields, row({"ID", "ID_X", n13, n14, n29, n30, n40}) +
+                                               row({"ID_X", "ID", n40, n30, n29, n14, n13}) + row({n13, n30}) + row({n14, n29x}) +
+                                               row({"ID_X"}) + row({"ID"}));
+    TClientDataSet scanned;
+    ASSERT_TRUE(scanned.LoadFromXml(xml, PacketReading::Scan));
+    EXPECT_EQ(contentOf(scanned), documentContent(xml));
+    scanned.First();
+    scanned.Next();
+    EXPECT_EQ(scanned.FieldByName("ID").asString(), "v1");
+    EXPECT_EQ(scanned.FieldByName(n40).asString(), "v2");
+    EXPECT_EQ(scanned.FieldByName(n13).asString(), "v6");
+    scanned.Next();
+    scanned.Next();
+    EXPECT_TRUE(scanned.FieldByName(n29).isNull());
+    EXPECT_EQ(scanned.FieldByName(n29x).asString(), "v1");
 }
 
 // A repeated date reads alike in every row, and a different one after it as itself.
