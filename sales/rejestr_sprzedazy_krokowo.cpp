@@ -583,7 +583,6 @@ class KsiegowanieKrokowe {
             sp.execProc();
             m_.ZatwierdzTransakcje();
             w_.pID_DOKUMENTU_ALT = id;
-            dokumentUtworzony_ = true;
             return true;
         } catch (const std::exception& e) {
             return KoniecZapisu(cp("Błąd podczas odczytywania parametrów dokumentu -> ") +
@@ -785,12 +784,13 @@ class KsiegowanieKrokowe {
     // --- compensations
     // A: the header or a position failed. Only a header this call committed
     // is deleted; when the header itself was refused, the register under
-    // that identifier is not this call's, and only the document this call
-    // created is removed when it is empty.
+    // that identifier is not this call's. The call's document is always
+    // offered for deletion: the database removes it only when it is empty
+    // (a new one, or one that a replacement emptied at step 11).
     bool KompensacjaA(const std::string& komunikat) {
         KoniecZapisu(cp("Błąd podczas dodawania rejestru sprzedaży -> ") + komunikat, Kod::Rejestr);
         if (naglowekZapisany_) Dopisz(UsunRejestr());
-        if (naglowekZapisany_ || dokumentUtworzony_) UsunDokument();
+        UsunDokument();
         return false;
     }
 
@@ -838,7 +838,6 @@ class KsiegowanieKrokowe {
     Value idRejestruSlownik_;
     Value idMpk_;
     bool nowyDokument_ = false;
-    bool dokumentUtworzony_ = false;
     bool naglowekZapisany_ = false;
 
     std::unique_ptr<TClientDataSet> pozycje_, ksiegowania_, transakcjePowiazane_, aktualizacje_;
