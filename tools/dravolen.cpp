@@ -1,7 +1,6 @@
 // dravolen: registers the library, lists its methods, calls any method by
 // name through IDispatch as a scripting host does, and creates embedded
 // accounting databases.
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +16,7 @@
 
 #include "accountingdb/create_database.h"
 #include "platform/com/bstr.h"
+#include "platform/com/inproc_server.h"
 #include "platform/com/interfaces.h"
 #include "platform/com/type_description.h"
 #include "platform/config/port_settings.h"
@@ -49,39 +49,23 @@ std::string hex(std::uint32_t v) {
     return buf;
 }
 
-void* openLibrary(const std::string& path) {
-    void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!lib) throw std::runtime_error(std::string("Cannot load ") + path + ": " + dlerror());
-    return lib;
-}
-
 template <class F>
-F symbol(void* lib, const char* name) {
-    void* s = dlsym(lib, name);
+F symbol(const com::InprocServer& server, const char* name) {
+    void* s = server.symbol(name);
     if (!s) throw std::runtime_error(std::string("The library has no export ") + name);
     return reinterpret_cast<F>(s);
 }
 
 // The description text of the library's error object for this thread.
-std::string lastError(void* lib) {
-    using GetErrorInfoFn = HRESULT (*)(com::ULONG, com::IErrorInfo**);
-    auto get = reinterpret_cast<GetErrorInfoFn>(dlsym(lib, "GetErrorInfo"));
-    com::IErrorInfo* info = nullptr;
-    if (!get || get(0, &info) != com::S_OK || !info) return {};
-    com::BSTR d = nullptr;
-    info->GetDescription(&d);
-    std::string text = text::utf16ToUtf8(com::bstrView(d));
-    using FreeFn = void (*)(com::BSTR);
-    if (auto freeString = reinterpret_cast<FreeFn>(dlsym(lib, "SysFreeString"))) freeString(d);
-    info->Release();
-    return text;
+std::string lastError(const com::InprocServer& server) {
+    return text::utf16ToUtf8(server.takeErrorDescription());
 }
 
 int registration(const std::string& path, const char* entry) {
-    void* lib = openLibrary(path);
-    HRESULT hr = symbol<HRESULT (*)()>(lib, entry)();
+    com::InprocServer server = com::InprocServer::load(path);
+    HRESULT hr = symbol<HRESULT (*)()>(server, entry)();
     if (com::failed(hr)) {
-        std::cerr << entry << " failed: " << hex(static_cast<std::uint32_t>(hr)) << " " << lastError(lib) << "\n";
+        std::cerr << entry << " failed: " << hex(static_cast<std::uint32_t>(hr)) << " " << lastError(server) << "\n";
         return 1;
     }
     std::cout << entry << ": " << path << "\n";
@@ -90,41 +74,33 @@ int registration(const std::string& path, const char* entry) {
 
 // The library registered for the ProgID, as creation by ProgID finds it.
 struct Loaded {
-    void* library = nullptr;
-    std::string path;
+    com::InprocServer server;
     com::CLSID clsid{};
 };
 
 Loaded findRegistered() {
     registry::Registry reg(registry::Registry::defaultPath());
-    auto clsidText = reg.readString(std::string(kProgID) + "\\CLSID", "");
     Loaded l;
-    if (!clsidText || !com::parseGuid(*clsidText, l.clsid))
+    if (!com::clsidFromProgId(reg, kProgID, l.clsid))
         throw std::runtime_error(std::string(kProgID) + " is not registered (registry " + reg.file() + ")");
-    auto path = reg.readString("CLSID\\" + *clsidText + "\\InprocServer32", "");
-    if (!path || path->empty()) throw std::runtime_error("No InprocServer32 for " + *clsidText);
-    l.path = *path;
-    l.library = openLibrary(l.path);
+    if (com::inprocServerPath(reg, l.clsid).empty())
+        throw std::runtime_error("No InprocServer32 for " + com::formatGuid(l.clsid));
+    l.server = com::InprocServer::forClass(reg, l.clsid);
     return l;
 }
 
 com::IDispatch* createObject(const Loaded& l) {
-    using GetClassObjectFn = HRESULT (*)(const com::CLSID&, const com::IID&, void**);
-    auto getClassObject = symbol<GetClassObjectFn>(l.library, "DllGetClassObject");
-    com::IClassFactory* factory = nullptr;
-    HRESULT hr = getClassObject(l.clsid, com::IClassFactory::iid, reinterpret_cast<void**>(&factory));
-    if (com::failed(hr)) throw std::runtime_error("DllGetClassObject failed: " + hex(static_cast<std::uint32_t>(hr)));
     com::IDispatch* object = nullptr;
-    hr = factory->CreateInstance(nullptr, com::IDispatch::iid, reinterpret_cast<void**>(&object));
-    factory->Release();
+    HRESULT hr = l.server.createInstance(l.clsid, com::IDispatch::iid, reinterpret_cast<void**>(&object));
     if (com::failed(hr))
-        throw std::runtime_error("Creating " + std::string(kProgID) + " failed: " + lastError(l.library));
+        throw std::runtime_error("Creating " + std::string(kProgID) + " failed: " + hex(static_cast<std::uint32_t>(hr)) +
+                                 " " + lastError(l.server));
     return object;
 }
 
 const com::InterfaceDescription& description(const Loaded& l) {
     using DescribeFn = const com::InterfaceDescription* (*)();
-    return *symbol<DescribeFn>(l.library, "DravolenOpisInterfejsu")();
+    return *symbol<DescribeFn>(l.server, "DravolenOpisInterfejsu")();
 }
 
 // Every method, or the one named, with its DISPID, slot and parameters.
@@ -148,7 +124,7 @@ int callMethod(const std::string& name, const tools::Arguments& args) {
     // Every name and value is checked before the object exists.
     tools::PreparedCall call(*method, args);
     com::IDispatch* object = createObject(l);
-    int status = call.invoke(*object, std::cout, std::cerr, [&] { return lastError(l.library); });
+    int status = call.invoke(*object, std::cout, std::cerr, [&] { return lastError(l.server); });
     object->Release();
     return status;
 }
@@ -186,10 +162,10 @@ void writeTechnicalLogin(const std::string& file, const std::string& login, cons
 std::string libraryFolder() {
     try {
         registry::Registry reg(registry::Registry::defaultPath());
-        auto clsid = reg.readString(std::string(kProgID) + "\\CLSID", "");
-        if (clsid)
-            if (auto path = reg.readString("CLSID\\" + *clsid + "\\InprocServer32", ""))
-                return path->substr(0, path->find_last_of('/') + 1);
+        com::CLSID clsid;
+        if (com::clsidFromProgId(reg, kProgID, clsid))
+            if (std::string path = com::inprocServerPath(reg, clsid); !path.empty())
+                return path.substr(0, path.find_last_of('/') + 1);
     } catch (const std::exception&) {
     }
     return "./";
