@@ -157,7 +157,10 @@ CREATE TABLE IF NOT EXISTS rejestry_sprzedazy (
   data_potw_kor_klient REAL,
   kurs_ksieg MONEY CHECK (typeof(kurs_ksieg) IN ('integer', 'null')),
   kurs_vat MONEY CHECK (typeof(kurs_vat) IN ('integer', 'null')),
-  zafiskalizowany INTEGER
+  zafiskalizowany INTEGER,
+  sprzedawca TEXT,
+  numer_polki TEXT,
+  id_aplikacji TEXT
 );
 CREATE INDEX IF NOT EXISTS rejestry_sprzedazy_dokument ON rejestry_sprzedazy (id_dokumentu_alt);
 CREATE TABLE IF NOT EXISTS pozycje_rejestru_sprzedazy (

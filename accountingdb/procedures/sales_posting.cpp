@@ -76,17 +76,19 @@ void returnRegisterDictionary(ProcCall& call) {
 // foreign number and currency: @P_ILOSC their count, @P_ID_DOKUMENTU_ALT the
 // caller's document when it is one of them, else the oldest; Null when
 // there is none.
-void returnCurrencyDocument(ProcCall& call) {
+// The older lookup has the same parameters named "@..." and no currency:
+// it finds documents in PLN.
+void returnDocument(ProcCall& call, const std::string& pre, bool withCurrency) {
     Stmt find(
         call.db(),
         "SELECT id_dokumentu_alt FROM dok_ksieg WHERE id_firmy = ? AND id_mpz IS ? AND symbol = ?"
         " AND rok = ? AND miesiac = ? AND coalesce(nr_obcy, '') = coalesce(?, '') AND "
         "symbol_waluty = ?"
         " ORDER BY id_dokumentu");
-    find.bindAll({call.arg("@P_ID_FIRMY"), call.arg("@P_ID_MPZ"), call.arg("@P_SYMBOL_DOKUMENTU"),
-                  call.arg("@P_ROK"), call.arg("@P_MIESIAC"), call.arg("@P_NR_OBCY"),
-                  call.arg("@P_SYMBOL_WALUTY")});
-    const Value asked = call.arg("@P_ID_DOKUMENTU_ALT");
+    find.bindAll({call.arg(pre + "ID_FIRMY"), call.arg(pre + "ID_MPZ"), call.arg(pre + "SYMBOL_DOKUMENTU"),
+                  call.arg(pre + "ROK"), call.arg(pre + "MIESIAC"), call.arg(pre + "NR_OBCY"),
+                  withCurrency ? call.arg("@P_SYMBOL_WALUTY") : Value("PLN")});
+    const Value asked = call.arg(pre + "ID_DOKUMENTU_ALT");
     Value chosen;
     int count = 0;
     while (find.step()) {
@@ -94,8 +96,8 @@ void returnCurrencyDocument(ProcCall& call) {
         if (count == 0 || (!asked.isNull() && id == asked)) chosen = id;
         ++count;
     }
-    call.setOutput("@P_ID_DOKUMENTU_ALT", chosen);
-    call.setOutput("@P_ILOSC", Value(count));
+    call.setOutput(pre + "ID_DOKUMENTU_ALT", chosen);
+    call.setOutput(pre + "ILOSC", Value(count));
 }
 
 // Creates the account in the company's fiscal year when it is missing and
@@ -149,7 +151,9 @@ void addAccountingDocument(ProcCall& call) {
 
 // The register header of one kind. A register without a number gets the
 // next one of its register and fiscal year, handed back in @NUMER.
-void addRegisterHeader(ProcCall& call, const char* kind) {
+// The one RS header procedure also takes a shelf number and the caller's
+// application.
+void addRegisterHeader(ProcCall& call, const char* kind, bool oneProcedure = false) {
     const Value& id = call.arg("@ID_REJESTRU_ALT");
     if (id.isNull()) raiseError(cp("Identyfikator rejestru jest wymagany"));
     Stmt exists(call.db(), "SELECT count(*) FROM rejestry_sprzedazy WHERE id_rejestru_alt = ?");
@@ -181,10 +185,10 @@ void addRegisterHeader(ProcCall& call, const char* kind) {
         " komentarz, data_wystawienia, data_sprzedazy, data_ob_podatk, data_potw_kor, "
         "termin_zaplaty, kwota,"
         " platnosc, okr_daty_ob_podatk, waluta, data_potw_kor_klient, kurs_ksieg, kurs_vat, "
-        "zafiskalizowany)"
+        "zafiskalizowany, numer_polki, id_aplikacji)"
         " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, coalesce(?, 0), "
         "?, ?, ?, ?, ?,"
-        " ?, ?)");
+        " ?, ?, ?, ?)");
     Binder next(add);
     next(id);
     next(Value(kind));
@@ -202,8 +206,28 @@ void addRegisterHeader(ProcCall& call, const char* kind) {
     next(call.arg("@P_KURS_KSIEG"));
     next(call.arg("@P_KURS_VAT"));
     next(rs ? call.arg("@P_RSK_ZAFISKALIZOWANY") : Value());
+    next(oneProcedure ? call.arg("@P_NUMER_POLKI") : Value());
+    next(oneProcedure ? call.arg("@P_ID_APLIKACJI_GUID") : Value());
     add.run();
     call.setOutput("@NUMER", number);
+}
+
+// The seller of a register, stored on its header.
+void completeSeller(ProcCall& call) {
+    const Value& id = call.arg("@P_ID_DOKUMENTU_ALT");
+    Stmt update(call.db(), "UPDATE rejestry_sprzedazy SET sprzedawca = ? WHERE id_rejestru_alt = ?");
+    update.bind(1, call.arg("@P_SPRZEDAWCA")).bind(2, id);
+    update.run();
+    if (call.db().changes() == 0) raiseError(cp("Nie odnaleziono rejestru ") + id.asString());
+}
+
+// The register that carries a key, or Null when none does.
+void registerOfKey(ProcCall& call) {
+    Stmt find(call.db(),
+              "SELECT id_rejestru_alt FROM klucze_obce WHERE id_klucz_obcy = ? AND id_rejestru_alt "
+              "IS NOT NULL ORDER BY id LIMIT 1");
+    find.bind(1, call.arg("@P_ID_KLUCZ_OBCY"));
+    call.setOutput("@P_ID_REJESTRU_ALT", find.step() ? find.value(0) : Value());
 }
 
 // The key row of a posted register: the caller's key, profit centre and
@@ -373,7 +397,12 @@ void registerSalesPostingProcedures(Catalogue& c) {
                    "@P_DATA_WYSTAWIENIA datetime,"
                    " @P_ROK dec(4), @P_MIESIAC dec(2), @P_NR_OBCY str(10), @P_SYMBOL_WALUTY str(3),"
                    " @P_ID_DOKUMENTU_ALT guid io, @P_ILOSC int io",
-                   returnCurrencyDocument);
+                   [](ProcCall& call) { returnDocument(call, "@P_", true); });
+    c.addProcedure("API_ZWROC_DOKUMENT_NR_OBCY",
+                   "@ID_FIRMY dec(10), @ID_MPZ dec(10), @SYMBOL_DOKUMENTU str(4), @DATA_WYSTAWIENIA "
+                   "datetime, @ROK dec(4), @MIESIAC dec(2), @NR_OBCY str(10), @ID_DOKUMENTU_ALT guid io,"
+                   " @ILOSC int io",
+                   [](ProcCall& call) { returnDocument(call, "@", false); });
     c.addProcedure("SPRAWDZ_UTWORZ_KONTO",
                    "@PID_FIRMY dec(10), @PKONTO str(25), @PROK dec(4), @PMIESIAC dec(2), @PID_ROK "
                    "int, @PID_KONTA int io",
@@ -392,6 +421,15 @@ void registerSalesPostingProcedures(Catalogue& c) {
     c.addProcedure("DODAJ_REJESTR_SPRZEDAZY_NUMER",
                    std::string(kHeaderCommon) + "@NUMER dec(10), " + kHeaderRS,
                    [](ProcCall& call) { addRegisterHeader(call, "RS"); });
+    // The one RS header procedure of the later versions, for new and kept numbers.
+    c.addProcedure("DODAJ__REJESTR_SPRZEDAZY",
+                   std::string(kHeaderCommon) + "@NUMER dec(10) io, " + kHeaderRS +
+                       ", @P_NUMER_POLKI str(5), @P_ID_APLIKACJI_GUID guid",
+                   [](ProcCall& call) { addRegisterHeader(call, "RS", true); });
+    c.addProcedure("API_UZUPELNIJ_SPRZEDAWCE", "@P_ID_DOKUMENTU_ALT guid, @P_SPRZEDAWCA str(30)",
+                   completeSeller);
+    c.addProcedure("API_KLUCZE_OBCE_ZWROC_ID_REJESTRU",
+                   "@P_ID_KLUCZ_OBCY guid, @P_ID_REJESTRU_ALT guid io", registerOfKey);
     c.addProcedure("DODAJ_REJESTR_SPRZEDAZY_WEW", std::string(kHeaderCommon) + kHeaderRSW,
                    [](ProcCall& call) { addRegisterHeader(call, "RSW"); });
     c.addProcedure("API_DODAJ_KLUCZE_OBCE",
