@@ -20,6 +20,7 @@
 #include <string>
 
 #include "accountingdb/create_database.h"
+#include "accountingdb/test_control.h"
 #include "accountingdb/session.h"
 #include "platform/com/guid.h"
 #include "platform/registry/registry.h"
@@ -112,7 +113,7 @@ struct Swiat {
             registry::Registry reg(folder + "registry");
             service::ZarejestrujKlase(reg, folder + "libdravolen.so");
         }
-        accountingdb::createDatabase(dane, "ksiegi", true, "tech", "bench-password-of-some-length");
+        accountingdb::TestControl::createTestDatabase(dane, "ksiegi", true, "tech", "bench-password-of-some-length");
         modul = std::make_unique<service::TKsiegowanie>();
         modul->MtsDataModuleCreate(folder + "libdravolen.so");
         ado::registerProvider("embedded-mierzony",
