@@ -78,7 +78,12 @@ CREATE TABLE IF NOT EXISTS dok_ksieg (
   nr_obcy TEXT COLLATE PL_CI,
   symbol_waluty TEXT COLLATE PL_CI,
   kurs REAL,
-  opis TEXT
+  opis TEXT,
+  nr_rap INTEGER,
+  symbol_kasy TEXT COLLATE PL_CI,
+  data_zamkniecia_rk REAL,
+  id_rachunku_wb TEXT,
+  numer_wb TEXT COLLATE PL_CI
 );
 CREATE TABLE IF NOT EXISTS ksiegowania (
   id_ksiegowania INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -187,6 +192,45 @@ CREATE TABLE IF NOT EXISTS transakcje_powiazane (
   transakcja_powiazana TEXT COLLATE PL_CI,
   transakcja_aktualna TEXT COLLATE PL_CI,
   id_firmy INTEGER
+);
+-- Bank statements and cash reports (documents of type WB and RK): the
+-- company's bank accounts, the operations of a statement, the links of a
+-- statement's postings to their operation, a cash report's positions.
+CREATE TABLE IF NOT EXISTS rachunki_bankowe_firmy (
+  id_rachunku TEXT PRIMARY KEY,
+  id_firmy INTEGER NOT NULL REFERENCES firmy(id_firmy),
+  rachunek TEXT NOT NULL,
+  mpz TEXT COLLATE PL_CI,
+  UNIQUE (id_firmy, rachunek)
+);
+CREATE TABLE IF NOT EXISTS operacje_wb (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  id_operacji_alt TEXT NOT NULL UNIQUE,
+  id_dokumentu INTEGER NOT NULL REFERENCES dok_ksieg(id_dokumentu),
+  lp INTEGER,
+  nazwa TEXT,
+  komentarz TEXT,
+  kwota_wn REAL NOT NULL DEFAULT 0,
+  kwota_ma REAL NOT NULL DEFAULT 0,
+  kurs REAL,
+  data_wystawienia REAL,
+  id_mpk INTEGER,
+  id_mpk_bank INTEGER,
+  transakcja TEXT COLLATE PL_CI,
+  konto_rachunku TEXT COLLATE PL_CI
+);
+CREATE TABLE IF NOT EXISTS powiazania_wb (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  id_ksiegowania_alt TEXT NOT NULL,
+  id_operacji_alt TEXT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS pozycje_raportu_kasowego (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  id_dokumentu INTEGER NOT NULL REFERENCES dok_ksieg(id_dokumentu),
+  lp INTEGER,
+  opis TEXT,
+  kwota_przychod REAL NOT NULL DEFAULT 0,
+  kwota_rozchod REAL NOT NULL DEFAULT 0
 );
 CREATE TABLE IF NOT EXISTS uzytkownicy (
   id_uzytkownika INTEGER PRIMARY KEY,

@@ -21,6 +21,12 @@ void registerAutoEntryProcedures(Catalogue& c);
 void registerDocumentQueries(Catalogue& c);
 // The writes and lookups of the step-by-step sales posting.
 void registerSalesPostingProcedures(Catalogue& c);
+// The ordinary posting of an accounting document.
+void registerDocumentPostingProcedures(Catalogue& c);
+// Bank statements: company accounts, emptying, links, operations.
+void registerBankStatementProcedures(Catalogue& c);
+// The cash report posted by one procedure.
+void registerCashReportProcedures(Catalogue& c);
 
 inline void registerAllProcedures(Catalogue& c) {
     registerSessionProcedures(c);
@@ -31,6 +37,9 @@ inline void registerAllProcedures(Catalogue& c) {
     registerAutoEntryProcedures(c);
     registerDocumentQueries(c);
     registerSalesPostingProcedures(c);
+    registerDocumentPostingProcedures(c);
+    registerBankStatementProcedures(c);
+    registerCashReportProcedures(c);
 }
 
 }  // namespace dravolen::accountingdb

@@ -138,12 +138,13 @@ void addAccountingDocument(ProcCall& call) {
     Stmt add(call.db(),
              "INSERT INTO dok_ksieg (id_dokumentu_alt, id_firmy, id_mpz, typ, symbol, "
              "data_wystawienia, rok, miesiac,"
-             " numer, nr_obcy, symbol_waluty, kurs, opis) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-             "?, ?)");
+             " numer, nr_obcy, symbol_waluty, kurs, opis, nr_rap, symbol_kasy, data_zamkniecia_rk,"
+             " id_rachunku_wb, numer_wb) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     add.bindAll({id, call.arg("@ID_FIRMY"), call.arg("@ID_MPZ"), call.arg("@TYP_DOKUMENTU"),
                  call.arg("@SYMBOL_DOKUMENTU"), call.arg("@DATA_WYSTAWIENIA"), call.arg("@ROK"),
                  call.arg("@MIESIAC"), number.value(0), call.arg("@NR_OBCY"), call.arg("@SYMBOL_WALUTY"),
-                 call.arg("@KURS"), call.arg("@OPIS")});
+                 call.arg("@KURS"), call.arg("@OPIS"), call.arg("@NR_RAP"), call.arg("@SYMBOL_KASY"),
+                 call.arg("@DATA_ZAMKNIECIA_RK"), call.arg("@ID_RACHUNKU_WB"), call.arg("@NUMER_WB")});
     add.run();
 }
 
