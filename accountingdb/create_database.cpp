@@ -27,6 +27,7 @@ INSERT INTO konta (id_firmy, id_rok, konto, nazwa) VALUES
   (1, 1, '202-1', 'Rozrachunki z dostawcami krajowymi'),
   (1, 1, '221', 'Rozrachunki z tytułu VAT'),
   (1, 1, '700', 'Sprzedaż towarów'),
+  (1, 1, '700-8', 'Sprzedaż towarów 8%'),
   (1, 1, '100', 'Kasa'),
   (1, 1, '130', 'Rachunek bankowy');
 INSERT INTO slownik_dokumentow (id_firmy, typ, symbol) VALUES (1, 'FS', 'FV'), (1, 'FZ', 'FZ');

@@ -1,24 +1,34 @@
 #pragma once
-// Bodies of the sales register posting methods of IKsiegowanie.
-#include "service/interface/ksiegowanie_interfejs.h"
+// Bodies of the sales register posting methods of IKsiegowanie. Each
+// step-by-step protocol version is a row of the engine; the interface's
+// parameters reach the engine by name (service/interface/cialo_po_nazwie.h).
+#include "sales/rejestr_sprzedazy_krokowo.h"
+#include "service/interface/cialo_po_nazwie.h"
 
-namespace dravolen::service {
-class TKsiegowanie;
-namespace metody {
+namespace dravolen::service::metody {
 
-// Books one sales VAT register step by step (protocol version 9_6_0).
-void HurtRejestrSprzedazyDodaj_9_6_0(
-    TKsiegowanie& m, BSTR plogin, BSTR* pblad, LONG pWersjaProtokolu, BSTR pPozycje,
-    BSTR pKsiegowania, BSTR pTransakcjePowiazane, BSTR pKsiegowaniaDoAktualizacji,
-    BSTR pTYP_DOKUMENTU, VARIANT* pID_REJESTRU_ALT, VARIANT* pID_DOKUMENTU_ALT,
-    VARIANT pID_KLUCZ_OBCY, BSTR pSYMBOL_DOKUMENTU, LONG pMIESIAC, LONG pROK,
-    com::DATE pDATA_WYSTAWIENIA_DOK, BSTR pSYMBOL_REJESTRU, BSTR pMPZ, BSTR pMPK, LONG pID_FIRMY,
-    BSTR pTRANSAKCJA, BSTR pWYROZNIK, VARIANT pKOREKTA, BSTR pKONTO, BSTR pKOMENTARZ,
-    com::DATE pDATA_WYSTAWIENIA, com::DATE pDATA_SPRZEDAZY, VARIANT pDATA_OB_PODATK,
-    VARIANT pDATA_POTW_KOR, com::DATE pTERMIN_ZAPLATY, com::CY pKWOTA, com::CY pWALUTA,
-    BSTR pSYMBOL_WALUTY, com::CY pKURS_KSIEG, com::CY pKURS_VAT, BSTR pOKR_DATY_OB_PODATK,
-    BSTR pObslugaKsiegowan, BSTR pWERYFIKACJA, BSTR pAKTUALIZUJ, BSTR pSYMBOL_RODZAJU_FAKTURY,
-    VARIANT pDATA_POTW_KOR_KLIENT, LONG* wynik);
+template <const sales::WersjaRejestruSprzedazy& Wersja>
+struct CialoRejestruSprzedazyKrokowo {
+    static constexpr bool zbudowana = true;
+    template <class Wczytaj, class Zwroc>
+    static void wykonaj(TKsiegowanie& m, Wczytaj wczytaj, Zwroc zwroc) {
+        po_nazwie::Wykonaj<sales::ParametryRejestruSprzedazy, sales::WynikRejestruSprzedazy>(
+            wczytaj, zwroc,
+            [&](const auto& p, auto& w) { sales::DodajRejestrSprzedazyKrokowo(m, Wersja, p, w); });
+    }
+};
 
-}  // namespace metody
-}  // namespace dravolen::service
+#define DRAVOLEN_SPRZEDAZ_KROKOWO(Metoda, wiersz) \
+    template <>                                   \
+    struct CialoPoNazwie<znacznik::Metoda> : CialoRejestruSprzedazyKrokowo<sales::wiersz> {};
+DRAVOLEN_SPRZEDAZ_KROKOWO(HurtRejestrSprzedazyDodaj, kWersja_1)
+DRAVOLEN_SPRZEDAZ_KROKOWO(HurtRejestrSprzedazyDodaj_8_2_0, kWersja_8_2_0)
+DRAVOLEN_SPRZEDAZ_KROKOWO(HurtRejestrSprzedazyDodaj_8_7_0, kWersja_8_7_0)
+DRAVOLEN_SPRZEDAZ_KROKOWO(HurtRejestrSprzedazyDodaj_9_1_0, kWersja_9_1_0)
+DRAVOLEN_SPRZEDAZ_KROKOWO(HurtRejestrSprzedazyDodaj_9_6_0, kWersja_9_6_0)
+DRAVOLEN_SPRZEDAZ_KROKOWO(HurtRejestrSprzedazyDodaj_10_1_0, kWersja_10_1_0)
+DRAVOLEN_SPRZEDAZ_KROKOWO(HurtRejestrSprzedazyDodaj_11_5_0, kWersja_11_5_0)
+DRAVOLEN_SPRZEDAZ_KROKOWO(HurtRejestrSprzedazyDodaj_12_1_0, kWersja_12_1_0)
+#undef DRAVOLEN_SPRZEDAZ_KROKOWO
+
+}  // namespace dravolen::service::metody

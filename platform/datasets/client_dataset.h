@@ -69,6 +69,9 @@ struct FieldDef {
     bool hidden = false;
     // Any further FIELD attributes, kept as they came.
     std::vector<std::pair<std::string, std::string>> otherAttributes;
+    // The field's properties, its PARAM child elements (Name, Value,
+    // Roundtrip...): the attributes of each as they came.
+    std::vector<std::vector<std::pair<std::string, std::string>>> properties;
 };
 
 // Field definition of a provider's column.
