@@ -51,13 +51,6 @@ const WierszJednejProcedury kRaportKasowy{
 
 }  // namespace
 
-void HurtRaportKasowyDodaj(TKsiegowanie& m, BSTR plogin, BSTR* pblad, LONG pWersjaProtokolu, BSTR* pPozycje,
-                           BSTR pKsiegowania, BSTR pSYMBOL_DOKUMENTU, BSTR pID_DOKUMENTU_ALT, LONG pMIESIAC,
-                           LONG pROK, DATE pDATA_WYSTAWIENIA, BSTR pMPZ, LONG pID_FIRMY, LONG pNUMER_RAPORTU,
-                           BSTR pSYMBOL_KASY, VARIANT pDATA_ZAMKNIECIA_RK, BSTR pSYMBOL_WALUTY, LONG* wynik) {
-    WykonajJednaProcedure(m, kRaportKasowy, plogin, pblad, pWersjaProtokolu, pPozycje, pKsiegowania,
-                          pSYMBOL_DOKUMENTU, pID_DOKUMENTU_ALT, pMIESIAC, pROK, pDATA_WYSTAWIENIA, pMPZ,
-                          pID_FIRMY, pNUMER_RAPORTU, pSYMBOL_KASY, pDATA_ZAMKNIECIA_RK, pSYMBOL_WALUTY, wynik);
-}
+const WierszJednejProcedury& WierszRaportuKasowego() { return kRaportKasowy; }
 
 }  // namespace dravolen::service::metody

@@ -5,6 +5,7 @@
 // to the placeholder below, and the object answers it as not built yet.
 #include "service/interface/cialo_po_nazwie.h"
 #include "service/interface/ksiegowanie_interfejs.h"
+#include "service/jedna_procedura.h"
 
 namespace dravolen::service {
 
@@ -26,6 +27,11 @@ struct NieZbudowana {};
 // The bodies of the methods that a subsystem builds by name
 // (service/interface/cialo_po_nazwie.h).
 #define DRAVOLEN_METHOD DRAVOLEN_BODY_PO_NAZWIE
+#include "service/interface/ksiegowanie_methods.def"
+#undef DRAVOLEN_METHOD
+
+// The bodies of the methods posted by one procedure (service/jedna_procedura.h).
+#define DRAVOLEN_METHOD DRAVOLEN_BODY_JEDNEJ_PROCEDURY
 #include "service/interface/ksiegowanie_methods.def"
 #undef DRAVOLEN_METHOD
 

@@ -8,14 +8,18 @@
 //   constexpr ParametrProcedury kParametry[] = {{"@P_MPZ", "pMPZ"}, ...};
 //   constexpr EtykietaZrzutu kZrzut[] = {{"    pMPZ: ", "pMPZ"}, ...};
 //   const WierszJednejProcedury kRaport{.kontekst = "HurtRaportKasowyDodaj", ...};
-//   void HurtRaportKasowyDodaj(TKsiegowanie& m, BSTR plogin, BSTR* pblad, ..., LONG* wynik) {
-//       WykonajJednaProcedure(m, kRaport, plogin, pblad, ..., wynik);
-//   }
+//   template <> struct JednaProcedura<znacznik::HurtRaportKasowyDodaj> {
+//       static constexpr bool zbudowana = true;
+//       static const WierszJednejProcedury& wiersz() { return kRaport; }
+//   };
+//
+// and the method's body is generated from the method table (server/metody.h).
 #include <cstdint>
 #include <span>
 #include <string>
 
 #include "service/argumenty_metody.h"
+#include "service/interface/cialo_po_nazwie.h"
 #include "service/wyniki.h"
 
 namespace dravolen::service {
@@ -93,7 +97,7 @@ const com::MethodDescription& OpisMetody(const char* nazwa);
 // Writes the answer into the method's error text (its [out] text) and wynik.
 void ZwrocOdpowiedz(const OdpowiedzJednejProcedury& odpowiedz, com::BSTR* pblad, com::LONG* wynik);
 
-// A method body in one line: the interface's own parameters in their order,
+// The body of such a method: the interface's own parameters in their order,
 // wynik last.
 template <class... A>
 void WykonajJednaProcedure(TKsiegowanie& m, const WierszJednejProcedury& wiersz, const A&... a) {
@@ -102,4 +106,23 @@ void WykonajJednaProcedure(TKsiegowanie& m, const WierszJednejProcedury& wiersz,
     ZwrocOdpowiedz(WykonajJednaProcedure(m, wiersz, argumenty), gdzie.blad, gdzie.wynik);
 }
 
+namespace metody {
+// Specialised, for the tag of a method posted by one procedure, with its row.
+template <class Znacznik>
+struct JednaProcedura {
+    static constexpr bool zbudowana = false;
+};
+}  // namespace metody
+
 }  // namespace dravolen::service
+
+// The body of a method posted by one procedure, generated from the method
+// table: chosen over the not-built placeholder when its JednaProcedura says
+// it is built.
+#define DRAVOLEN_BODY_JEDNEJ_PROCEDURY(Name, dispid, slot, PARAMS)                                    \
+    template <class Z_ = znacznik::Name>                                                              \
+        requires JednaProcedura<Z_>::zbudowana                                                        \
+    void Name(TKsiegowanie& m_, DRAVOLEN_COM_PARAMS(PARAMS)) {                                        \
+        ::dravolen::service::WykonajJednaProcedure(m_, JednaProcedura<Z_>::wiersz(),                  \
+                                                   DRAVOLEN_COM_ARGS_A PARAMS(END_, , ) wynik);        \
+    }

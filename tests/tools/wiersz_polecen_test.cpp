@@ -195,6 +195,9 @@ std::map<std::string, std::string> demoDatabaseTable(const std::string& file) {
         "SELECT konto FROM konta JOIN rok USING (id_rok) WHERE rok.rok = 2026 ORDER BY konta.rowid", {"`", "`"}, ", ");
     rows["Document dictionary"] =
         list("SELECT typ, symbol FROM slownik_dokumentow ORDER BY rowid", {"type `", "` symbol `", "`"}, ", ");
+    rows["Company bank account"] =
+        list("SELECT rachunek, mpz FROM rachunki_bankowe_firmy ORDER BY rowid", {"`", "` (", ")"}, ", ");
+    rows["Database setting"] = list("SELECT nazwa, wartosc FROM ustawienia ORDER BY id", {"`", "` = `", "`"}, ", ");
     rows["Register dictionary"] =
         list("SELECT symbol, rodzaj FROM slownik_rejestrow ORDER BY rowid", {"`", "` (kind ", ")"}, ", ");
     rows["Accounting user"] =
@@ -216,6 +219,7 @@ TEST_F(CommandLine, DemoDatabaseHoldsNothingBeyondTheReadmeTable) {
     using dravolen::accountingdb::Stmt;
     const std::vector<std::string> described = {"firmy", "rok", "rok_miesiace", "mpz", "mpk", "konta",
                                                 "slownik_dokumentow", "slownik_rejestrow", "uzytkownicy",
+                                                "rachunki_bankowe_firmy", "ustawienia",
                                                 "tech_logins", "schemat", "sqlite_sequence"};
     Db db(dir.file("data/demo.sqlite"), false);
     std::vector<std::string> tables;
