@@ -54,7 +54,7 @@ void setTechnicalLogin(const std::string& file, std::string_view login, std::str
 }
 
 std::string createDatabase(const std::string& dataFolder, std::string_view name, bool demo,
-                           std::string_view techLogin, std::string_view techPassword) {
+                           std::string_view techLogin, std::string_view techPassword, DatabaseKind kind) {
     std::string file = databaseFile(dataFolder, name);
     if (text::trim(techLogin).empty()) throw ado::DatabaseError("The technical login must not be empty");
     if (techPassword.empty()) throw ado::DatabaseError("The technical password must not be empty");
@@ -65,7 +65,7 @@ std::string createDatabase(const std::string& dataFolder, std::string_view name,
         {
             Db db(file, true);
             db.exec("PRAGMA journal_mode=WAL");
-            applySchema(db);
+            applySchema(db, kind);
             if (demo) {
                 db.exec("BEGIN");
                 db.exec(kDemo);

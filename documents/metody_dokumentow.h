@@ -7,10 +7,6 @@ namespace dravolen::service::metody {
 
 // The cash report.
 const WierszJednejProcedury& WierszRaportuKasowego();
-template <>
-struct JednaProcedura<znacznik::HurtRaportKasowyDodaj> {
-    static constexpr bool zbudowana = true;
-    static const WierszJednejProcedury& wiersz() { return WierszRaportuKasowego(); }
-};
+DRAVOLEN_CIALO_JEDNEJ_PROCEDURY(HurtRaportKasowyDodaj, WierszRaportuKasowego())
 
 }  // namespace dravolen::service::metody

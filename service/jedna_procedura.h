@@ -8,18 +8,16 @@
 //   constexpr ParametrProcedury kParametry[] = {{"@P_MPZ", "pMPZ"}, ...};
 //   constexpr EtykietaZrzutu kZrzut[] = {{"    pMPZ: ", "pMPZ"}, ...};
 //   const WierszJednejProcedury kRaport{.kontekst = "HurtRaportKasowyDodaj", ...};
-//   template <> struct JednaProcedura<znacznik::HurtRaportKasowyDodaj> {
-//       static constexpr bool zbudowana = true;
-//       static const WierszJednejProcedury& wiersz() { return kRaport; }
-//   };
+//   DRAVOLEN_CIALO_JEDNEJ_PROCEDURY(HurtRaportKasowyDodaj, kRaport)
 //
-// and the method's body is generated from the method table (server/metody.h).
+// and the method's parameters reach the runner by the names of the method
+// table, converted by their declared types (service/argumenty_metody.h).
 #include <cstdint>
 #include <span>
 #include <string>
 
 #include "service/argumenty_metody.h"
-#include "service/interface/cialo_po_nazwie.h"
+#include "service/interface/parametry_metod.h"
 #include "service/wyniki.h"
 
 namespace dravolen::service {
@@ -100,29 +98,21 @@ void ZwrocOdpowiedz(const OdpowiedzJednejProcedury& odpowiedz, com::BSTR* pblad,
 // The body of such a method: the interface's own parameters in their order,
 // wynik last.
 template <class... A>
-void WykonajJednaProcedure(TKsiegowanie& m, const WierszJednejProcedury& wiersz, const A&... a) {
+void UruchomJednaProcedure(TKsiegowanie& m, const WierszJednejProcedury& wiersz, const A&... a) {
     OdpowiedzMetody gdzie;
     const ArgumentyMetody argumenty = ZbierzArgumenty(OpisMetody(wiersz.kontekst), gdzie, a...);
     ZwrocOdpowiedz(WykonajJednaProcedure(m, wiersz, argumenty), gdzie.blad, gdzie.wynik);
 }
 
-namespace metody {
-// Specialised, for the tag of a method posted by one procedure, with its row.
-template <class Znacznik>
-struct JednaProcedura {
-    static constexpr bool zbudowana = false;
-};
-}  // namespace metody
-
 }  // namespace dravolen::service
 
-// The body of a method posted by one procedure, generated from the method
-// table: chosen over the not-built placeholder when its JednaProcedura says
-// it is built.
-#define DRAVOLEN_BODY_JEDNEJ_PROCEDURY(Name, dispid, slot, PARAMS)                                    \
-    template <class Z_ = znacznik::Name>                                                              \
-        requires JednaProcedura<Z_>::zbudowana                                                        \
-    void Name(TKsiegowanie& m_, DRAVOLEN_COM_PARAMS(PARAMS)) {                                        \
-        ::dravolen::service::WykonajJednaProcedure(m_, JednaProcedura<Z_>::wiersz(),                  \
-                                                   DRAVOLEN_COM_ARGS_A PARAMS(END_, , ) wynik);        \
+// The body of metody::Name for a method posted by one procedure: its
+// parameters collected by the names of the method table and handed to the
+// runner with the method's row. Use inside namespace
+// dravolen::service::metody.
+#define DRAVOLEN_CIALO_JEDNEJ_PROCEDURY(Name, wiersz)                     \
+    template <class... A>                                                \
+        requires ::dravolen::service::parametry::Zbudowana<A...>         \
+    void Name(::dravolen::service::TKsiegowanie& m, A&&... a) {          \
+        ::dravolen::service::UruchomJednaProcedure(m, wiersz, a...);     \
     }

@@ -22,6 +22,9 @@ Value optionalField(const datasets::TClientDataSet& rows, std::string_view name)
     return rows.FindField(name) < 0 ? Value() : rows.FieldByName(name);
 }
 
+// An amount of a packet as the MONEY columns keep it; Null is 0.
+Value money(const Value& v) { return Value(v.isNull() ? Currency{} : v.asCurrency()); }
+
 void loadPacket(datasets::TClientDataSet& rows, const Value& packet, const char* what) {
     try {
         rows.LoadFromXml(text::utf16ToCp1250(packet.asWString()));
@@ -113,7 +116,7 @@ void addCashReport(ProcCall& call) {
                      "INSERT INTO pozycje_raportu_kasowego (id_dokumentu, lp, opis, kwota_przychod, kwota_rozchod)"
                      " VALUES (?, ?, ?, coalesce(?, 0), coalesce(?, 0))");
             add.bindAll({document, optionalField(positions, "LP"), optionalField(positions, "KOMENTARZ"),
-                         optionalField(positions, "PRZYCHOD"), optionalField(positions, "ROZCHOD")});
+                         money(optionalField(positions, "PRZYCHOD")), money(optionalField(positions, "ROZCHOD"))});
             add.run();
         }
     }
@@ -133,7 +136,7 @@ void addCashReport(ProcCall& call) {
                  " komentarz, wyroznik, transakcja, termin_zaplaty, auto)"
                  " VALUES (?, ?, ?, ?, coalesce(?, 0), coalesce(?, 0), ?, ?, ?, ?, ?, 'N')");
         add.bindAll({Value(guid), document, call.arg("@P_MPZ"), Value(text::trim(account.asString())),
-                     postings.FieldByName("KWOTA_WN"), postings.FieldByName("KWOTA_MA"),
+                     money(postings.FieldByName("KWOTA_WN")), money(postings.FieldByName("KWOTA_MA")),
                      optionalField(postings, "MPK"), optionalField(postings, "KOMENTARZ"),
                      optionalField(postings, "WYROZNIK"), optionalField(postings, "TRANSAKCJA"),
                      optionalField(postings, "TERMIN_ZAPLATY")});

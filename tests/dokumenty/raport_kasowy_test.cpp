@@ -62,7 +62,7 @@ TEST_F(RaportKasowy, OneCallBooksTheWholeReportWithEveryValueByName) {
     // No transaction command is sent around the call.
     for (const auto& op : transakcje()) EXPECT_NE(op, "BEGIN");
 
-    // The database booked it: an RK document with its report values, its
+    // The database booked it (amounts kept in ten-thousandths): an RK document with its report values, its
     // positions and both postings.
     auto doc = control().query(
         "SELECT typ, symbol, nr_rap, symbol_kasy, data_zamkniecia_rk, rok, miesiac FROM dok_ksieg WHERE "
@@ -75,8 +75,8 @@ TEST_F(RaportKasowy, OneCallBooksTheWholeReportWithEveryValueByName) {
     EXPECT_TRUE(doc.rows[0][4].isNull());
     EXPECT_EQ(ile("SELECT count(*) FROM pozycje_raportu_kasowego"), 1);
     EXPECT_EQ(ile("SELECT count(*) FROM ksiegowania k JOIN dok_ksieg d ON d.id_dokumentu = k.id_dokumentu"
-                  " WHERE d.id_dokumentu_alt = ? AND ((k.konto = '100' AND k.kwota_wn = 150)"
-                  " OR (k.konto = '201-1' AND k.kwota_ma = 150))",
+                  " WHERE d.id_dokumentu_alt = ? AND ((k.konto = '100' AND k.kwota_wn = 1500000)"
+                  " OR (k.konto = '201-1' AND k.kwota_ma = 1500000))",
                   {Value(kRaport)}),
               2);
     EXPECT_FALSE(modul().conn.connected());
