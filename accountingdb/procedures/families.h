@@ -27,6 +27,10 @@ void registerDocumentPostingProcedures(Catalogue& c);
 void registerBankStatementProcedures(Catalogue& c);
 // The cash report posted by one procedure.
 void registerCashReportProcedures(Catalogue& c);
+// The protocol of an application's interface.
+void registerProtocolProcedures(Catalogue& c);
+// The contractor dictionary of the sibling contractor service.
+void registerContractorProcedures(Catalogue& c);
 
 inline void registerAllProcedures(Catalogue& c) {
     registerSessionProcedures(c);
@@ -40,6 +44,8 @@ inline void registerAllProcedures(Catalogue& c) {
     registerDocumentPostingProcedures(c);
     registerBankStatementProcedures(c);
     registerCashReportProcedures(c);
+    registerProtocolProcedures(c);
+    registerContractorProcedures(c);
 }
 
 }  // namespace dravolen::accountingdb
