@@ -71,7 +71,6 @@ extern const WersjaRejestruSprzedazy kWersja_12_1_0;
 // members carry the interface's parameter names: the methods fill them by
 // name.
 struct ParametryRejestruSprzedazy {
-    static constexpr std::string_view kPomijane[] = {"pWersjaProtokolu"};
 
     std::string plogin;
     std::u16string_view pPozycje;

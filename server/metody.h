@@ -3,7 +3,6 @@
 // dravolen::service::metody taking the data module first and then the
 // method's own parameters. A method whose body is not declared falls back
 // to the placeholder below, and the object answers it as not built yet.
-#include "service/interface/cialo_po_nazwie.h"
 #include "service/interface/ksiegowanie_interfejs.h"
 
 namespace dravolen::service {
@@ -20,12 +19,6 @@ struct NieZbudowana {};
     NieZbudowana Name(TKsiegowanie&, A&&...) {      \
         return {};                                  \
     }
-#include "service/interface/ksiegowanie_methods.def"
-#undef DRAVOLEN_METHOD
-
-// The bodies of the methods that a subsystem builds by name
-// (service/interface/cialo_po_nazwie.h).
-#define DRAVOLEN_METHOD DRAVOLEN_BODY_PO_NAZWIE
 #include "service/interface/ksiegowanie_methods.def"
 #undef DRAVOLEN_METHOD
 
