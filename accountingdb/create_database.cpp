@@ -36,6 +36,14 @@ INSERT INTO slownik_rejestrow (id_firmy, symbol, rodzaj) VALUES (1, 'RS', 'S'), 
 INSERT INTO uzytkownicy (id_uzytkownika, nazwa) VALUES (7, 'ksiegowy');
 )sql";
 
+// What every database holds from its creation: the protocol of the posting
+// service's interface that it serves (the application identifier is the
+// service class's identifier).
+constexpr const char* kProtocols = R"sql(
+INSERT INTO protokoly_aplikacji (id_aplikacji, wersja_protokolu, wersja_protokolu_min)
+  VALUES ('{131B425F-D9AF-442F-A00E-FC672E3399BA}', 24, 1);
+)sql";
+
 }  // namespace
 
 void setTechnicalLogin(const std::string& file, std::string_view login, std::string_view password) {
@@ -62,6 +70,7 @@ std::string createDatabase(const std::string& dataFolder, std::string_view name,
             Db db(file, true);
             db.exec("PRAGMA journal_mode=WAL");
             applySchema(db, kind);
+            db.exec(kProtocols);
             if (demo) {
                 db.exec("BEGIN");
                 db.exec(kDemo);

@@ -214,6 +214,32 @@ CREATE TABLE IF NOT EXISTS ustawienia (
   grupa TEXT COLLATE PL_CI,
   wartosc TEXT
 );
+CREATE TABLE IF NOT EXISTS protokoly_aplikacji (
+  id_aplikacji TEXT PRIMARY KEY,
+  wersja_protokolu INTEGER,
+  wersja_protokolu_min INTEGER
+);
+CREATE TABLE IF NOT EXISTS kontrahenci (
+  id_kontrahenta TEXT PRIMARY KEY COLLATE PL_CI,
+  nazwa_pelna_1 TEXT,
+  nazwa_pelna_2 TEXT,
+  nazwa_skr TEXT NOT NULL COLLATE PL_CI,
+  nip TEXT,
+  regon TEXT,
+  dostawca TEXT,
+  odbiorca TEXT,
+  kontrahent TEXT,
+  wspolpracownik TEXT,
+  filia INTEGER,
+  zagraniczny TEXT,
+  id_typ_adresu TEXT,
+  kod_poczt TEXT,
+  miasto TEXT,
+  panstwo TEXT,
+  adres_1 TEXT,
+  adres_2 TEXT,
+  id_uzytkownika INTEGER
+);
 CREATE TABLE IF NOT EXISTS log_import_rs (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   id_importu TEXT NOT NULL,

@@ -29,6 +29,10 @@ void registerAutoEntryProcedures(Catalogue& c);
 void registerDocumentQueries(Catalogue& c);
 // The writes and lookups of the step-by-step sales posting.
 void registerSalesPostingProcedures(Catalogue& c);
+// The protocol of an application's interface.
+void registerProtocolProcedures(Catalogue& c);
+// The contractor dictionary of the sibling contractor service.
+void registerContractorProcedures(Catalogue& c);
 
 inline void registerAllProcedures(Catalogue& c) {
     registerSessionProcedures(c);
@@ -39,6 +43,8 @@ inline void registerAllProcedures(Catalogue& c) {
     registerAutoEntryProcedures(c);
     registerDocumentQueries(c);
     registerSalesPostingProcedures(c);
+    registerProtocolProcedures(c);
+    registerContractorProcedures(c);
 }
 
 }  // namespace dravolen::accountingdb

@@ -201,6 +201,9 @@ std::map<std::string, std::string> demoDatabaseTable(const std::string& file) {
         list("SELECT nazwa, id_uzytkownika FROM uzytkownicy ORDER BY id_uzytkownika", {"`", "` (id ", ")"}, ", ");
     rows["Technical login"] = list("SELECT login FROM tech_logins", {"`TECH_LOGIN` of the settings (the demo makes `",
                                                                      "` with a random password)"}, ", ");
+    rows["Interface protocol (every database)"] =
+        list("SELECT id_aplikacji, wersja_protokolu, wersja_protokolu_min FROM protokoly_aplikacji",
+             {"`", "` (the service's class): protocol ", ", minimum ", ""}, "; ");
     return rows;
 }
 
@@ -216,7 +219,7 @@ TEST_F(CommandLine, DemoDatabaseHoldsNothingBeyondTheReadmeTable) {
     using dravolen::accountingdb::Stmt;
     const std::vector<std::string> described = {"firmy", "rok", "rok_miesiace", "mpz", "mpk", "konta",
                                                 "slownik_dokumentow", "slownik_rejestrow", "uzytkownicy",
-                                                "tech_logins", "schemat", "sqlite_sequence"};
+                                                "tech_logins", "schemat", "sqlite_sequence", "protokoly_aplikacji"};
     Db db(dir.file("data/demo.sqlite"), false);
     std::vector<std::string> tables;
     {
