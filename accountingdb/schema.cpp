@@ -110,7 +110,9 @@ CREATE TABLE IF NOT EXISTS ksiegowania (
   auto TEXT,
   id_ksiegowania_rk TEXT,
   id_powiazania TEXT,
-  id_kth_powiaz TEXT
+  id_kth_powiaz TEXT,
+  -- 1 once the register the posting was booked with is deleted.
+  rejestr_usuniety INTEGER NOT NULL DEFAULT 0
 );
 CREATE INDEX IF NOT EXISTS ksiegowania_klucz ON ksiegowania (id_klucz_obcy, mpz);
 CREATE TABLE IF NOT EXISTS klucze_obce (

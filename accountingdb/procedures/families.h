@@ -1,6 +1,14 @@
 #pragma once
 // Each family of procedures registers itself here; a new family adds its
 // function and one line in registerAllProcedures.
+//
+// Writing a procedure: make a Stmt where the statement is needed (the
+// connection keeps it prepared by its SQL text); bind the call's arguments
+// as they come (amounts are Currency and go in exact); read stored columns
+// with value() and computed amounts (sum(), arithmetic on MONEY columns)
+// with amount(). A literal amount in SQL is scaled by 10 000. A procedure
+// needs no transaction code: the session gives a writer its own
+// transaction or savepoint.
 #include "accountingdb/procedures.h"
 
 namespace dravolen::accountingdb {
