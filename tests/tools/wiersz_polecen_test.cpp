@@ -251,12 +251,18 @@ std::map<std::string, std::string> demoDatabaseTable(const std::string& file) {
         "SELECT konto FROM konta JOIN rok USING (id_rok) WHERE rok.rok = 2026 ORDER BY konta.rowid", {"`", "`"}, ", ");
     rows["Document dictionary"] =
         list("SELECT typ, symbol FROM slownik_dokumentow ORDER BY rowid", {"type `", "` symbol `", "`"}, ", ");
+    rows["Company bank account"] =
+        list("SELECT rachunek, mpz FROM rachunki_bankowe_firmy ORDER BY rowid", {"`", "` (", ")"}, ", ");
+    rows["Database setting"] = list("SELECT nazwa, wartosc FROM ustawienia ORDER BY id", {"`", "` = `", "`"}, ", ");
     rows["Register dictionary"] =
         list("SELECT symbol, rodzaj FROM slownik_rejestrow ORDER BY rowid", {"`", "` (kind ", ")"}, ", ");
     rows["Accounting user"] =
         list("SELECT nazwa, id_uzytkownika FROM uzytkownicy ORDER BY id_uzytkownika", {"`", "` (id ", ")"}, ", ");
     rows["Technical login"] = list("SELECT login FROM tech_logins", {"`TECH_LOGIN` of the settings (the demo makes `",
                                                                      "` with a random password)"}, ", ");
+    rows["Interface protocol (every database)"] =
+        list("SELECT id_aplikacji, wersja_protokolu, wersja_protokolu_min FROM protokoly_aplikacji",
+             {"`", "` (the service's class): protocol ", ", minimum ", ""}, "; ");
     return rows;
 }
 
@@ -272,7 +278,8 @@ TEST_F(CommandLine, DemoDatabaseHoldsNothingBeyondTheReadmeTable) {
     using dravolen::accountingdb::Stmt;
     const std::vector<std::string> described = {"firmy", "rok", "rok_miesiace", "mpz", "mpk", "konta",
                                                 "slownik_dokumentow", "slownik_rejestrow", "uzytkownicy",
-                                                "tech_logins", "schemat", "sqlite_sequence"};
+                                                "rachunki_bankowe_firmy", "ustawienia",
+                                                "tech_logins", "schemat", "sqlite_sequence", "protokoly_aplikacji"};
     Db db(dir.file("data/demo.sqlite"), false);
     std::vector<std::string> tables;
     {
