@@ -32,6 +32,8 @@ INSERT INTO konta (id_firmy, id_rok, konto, nazwa) VALUES
 INSERT INTO slownik_dokumentow (id_firmy, typ, symbol) VALUES (1, 'FS', 'FV'), (1, 'FZ', 'FZ');
 INSERT INTO slownik_dokumentow (id_firmy, typ, symbol) VALUES (1, 'RS', 'FVS'), (1, 'RSW', 'FVW');
 INSERT INTO slownik_rejestrow (id_firmy, symbol, rodzaj) VALUES (1, 'RS', 'S'), (1, 'RSW', 'RSW'), (1, 'RZ', 'Z');
+INSERT INTO slownik_dokumentow (id_firmy, typ, symbol) VALUES (1, 'RZK', 'FZK'), (1, 'RZW', 'FZW');
+INSERT INTO slownik_rejestrow (id_firmy, symbol, rodzaj) VALUES (1, 'RZW', 'RZW');
 INSERT INTO uzytkownicy (id_uzytkownika, nazwa) VALUES (7, 'ksiegowy');
 )sql";
 

@@ -22,6 +22,10 @@ void registerDocumentQueries(Catalogue& c);
 // The writes and lookups of the step-by-step sales posting.
 void registerSalesPostingProcedures(Catalogue& c);
 
+// The purchase registers, their document lookups, suppliers' bank
+// accounts, transfers and sellers.
+void registerPurchaseRegisterProcedures(Catalogue& c);
+
 inline void registerAllProcedures(Catalogue& c) {
     registerSessionProcedures(c);
     registerImportLogProcedures(c);
@@ -31,6 +35,7 @@ inline void registerAllProcedures(Catalogue& c) {
     registerAutoEntryProcedures(c);
     registerDocumentQueries(c);
     registerSalesPostingProcedures(c);
+    registerPurchaseRegisterProcedures(c);
 }
 
 }  // namespace dravolen::accountingdb
