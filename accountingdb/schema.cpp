@@ -6,11 +6,17 @@ namespace dravolen::accountingdb {
 namespace {
 
 // Texts that SQL Server compares without regard to case use PL_CI; GUIDs
-// are kept in their upper-case braced form; amounts and dates are reals
-// (dates as days since 1899-12-30).
+// are kept in their upper-case braced form; dates are reals (days since
+// 1899-12-30). Amounts are exact, as the decimal columns of SQL Server keep
+// them: a MONEY column holds an integer scaled by 10 000 (12.34 is 123400),
+// and its CHECK refuses anything else, so that a real number bound by
+// mistake fails at once instead of being summed with the scaled ones.
 constexpr const char* kTables = R"sql(
 CREATE TABLE IF NOT EXISTS schemat (
-  wersja INTEGER NOT NULL
+  wersja INTEGER NOT NULL,
+  -- 'produkcyjna' (made by init-db) or 'testowa' (made by the test
+  -- fixtures): recorded once when the file is made.
+  rodzaj TEXT NOT NULL DEFAULT 'produkcyjna' CHECK (rodzaj IN ('produkcyjna', 'testowa'))
 );
 CREATE TABLE IF NOT EXISTS firmy (
   id_firmy INTEGER PRIMARY KEY,
@@ -77,8 +83,13 @@ CREATE TABLE IF NOT EXISTS dok_ksieg (
   numer INTEGER,
   nr_obcy TEXT COLLATE PL_CI,
   symbol_waluty TEXT COLLATE PL_CI,
-  kurs REAL,
-  opis TEXT
+  kurs MONEY CHECK (typeof(kurs) IN ('integer', 'null')),
+  opis TEXT,
+  nr_rap INTEGER,
+  symbol_kasy TEXT COLLATE PL_CI,
+  data_zamkniecia_rk REAL,
+  id_rachunku_wb TEXT,
+  numer_wb TEXT COLLATE PL_CI
 );
 CREATE TABLE IF NOT EXISTS ksiegowania (
   id_ksiegowania INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -87,8 +98,8 @@ CREATE TABLE IF NOT EXISTS ksiegowania (
   id_klucz_obcy TEXT,
   mpz TEXT COLLATE PL_CI,
   konto TEXT COLLATE PL_CI,
-  kwota_wn REAL NOT NULL DEFAULT 0,
-  kwota_ma REAL NOT NULL DEFAULT 0,
+  kwota_wn MONEY NOT NULL DEFAULT 0 CHECK (typeof(kwota_wn) = 'integer'),
+  kwota_ma MONEY NOT NULL DEFAULT 0 CHECK (typeof(kwota_ma) = 'integer'),
   mpk TEXT COLLATE PL_CI,
   komentarz TEXT,
   wyroznik TEXT COLLATE PL_CI,
@@ -99,7 +110,9 @@ CREATE TABLE IF NOT EXISTS ksiegowania (
   auto TEXT,
   id_ksiegowania_rk TEXT,
   id_powiazania TEXT,
-  id_kth_powiaz TEXT
+  id_kth_powiaz TEXT,
+  -- 1 once the register the posting was booked with is deleted.
+  rejestr_usuniety INTEGER NOT NULL DEFAULT 0
 );
 CREATE INDEX IF NOT EXISTS ksiegowania_klucz ON ksiegowania (id_klucz_obcy, mpz);
 CREATE TABLE IF NOT EXISTS klucze_obce (
@@ -140,17 +153,17 @@ CREATE TABLE IF NOT EXISTS rejestry_sprzedazy (
   data_ob_podatk REAL,
   data_potw_kor REAL,
   termin_zaplaty REAL,
-  kwota REAL NOT NULL DEFAULT 0,
-  kwota_netto REAL NOT NULL DEFAULT 0,
-  kwota_vat REAL NOT NULL DEFAULT 0,
+  kwota MONEY NOT NULL DEFAULT 0 CHECK (typeof(kwota) = 'integer'),
+  kwota_netto MONEY NOT NULL DEFAULT 0 CHECK (typeof(kwota_netto) = 'integer'),
+  kwota_vat MONEY NOT NULL DEFAULT 0 CHECK (typeof(kwota_vat) = 'integer'),
   rok INTEGER,
   miesiac INTEGER,
   platnosc TEXT,
   okr_daty_ob_podatk TEXT,
-  waluta REAL,
+  waluta MONEY CHECK (typeof(waluta) IN ('integer', 'null')),
   data_potw_kor_klient REAL,
-  kurs_ksieg REAL,
-  kurs_vat REAL,
+  kurs_ksieg MONEY CHECK (typeof(kurs_ksieg) IN ('integer', 'null')),
+  kurs_vat MONEY CHECK (typeof(kurs_vat) IN ('integer', 'null')),
   zafiskalizowany INTEGER,
   sprzedawca TEXT
 );
@@ -158,8 +171,8 @@ CREATE INDEX IF NOT EXISTS rejestry_sprzedazy_dokument ON rejestry_sprzedazy (id
 CREATE TABLE IF NOT EXISTS pozycje_rejestru_sprzedazy (
   id_pozycji INTEGER PRIMARY KEY AUTOINCREMENT,
   id_rejestru INTEGER NOT NULL REFERENCES rejestry_sprzedazy(id_rejestru) ON DELETE CASCADE,
-  kwota_netto REAL NOT NULL DEFAULT 0,
-  kwota_vat REAL NOT NULL DEFAULT 0,
+  kwota_netto MONEY NOT NULL DEFAULT 0 CHECK (typeof(kwota_netto) = 'integer'),
+  kwota_vat MONEY NOT NULL DEFAULT 0 CHECK (typeof(kwota_vat) = 'integer'),
   konto_netto TEXT COLLATE PL_CI,
   konto_vat TEXT COLLATE PL_CI,
   id_mpk_netto INTEGER,
@@ -167,8 +180,8 @@ CREATE TABLE IF NOT EXISTS pozycje_rejestru_sprzedazy (
   symbol_st_vat TEXT COLLATE PL_CI,
   komentarz_netto TEXT,
   komentarz_vat TEXT,
-  waluta_netto REAL,
-  waluta_vat REAL,
+  waluta_netto MONEY CHECK (typeof(waluta_netto) IN ('integer', 'null')),
+  waluta_vat MONEY CHECK (typeof(waluta_vat) IN ('integer', 'null')),
   id_pozycji_alt TEXT,
   id_vat TEXT,
   wyroznik TEXT,
@@ -216,17 +229,17 @@ CREATE TABLE IF NOT EXISTS rejestry_zakupu (
   data_wystawienia REAL,
   data_wplywu REAL,
   termin_zaplaty REAL,
-  kwota REAL NOT NULL DEFAULT 0,
-  kwota_netto REAL NOT NULL DEFAULT 0,
-  kwota_vat REAL NOT NULL DEFAULT 0,
+  kwota MONEY NOT NULL DEFAULT 0 CHECK (typeof(kwota) = 'integer'),
+  kwota_netto MONEY NOT NULL DEFAULT 0 CHECK (typeof(kwota_netto) = 'integer'),
+  kwota_vat MONEY NOT NULL DEFAULT 0 CHECK (typeof(kwota_vat) = 'integer'),
   odliczenie_vat TEXT,
   platnosc_od_daty TEXT,
-  waluta REAL,
+  waluta MONEY CHECK (typeof(waluta) IN ('integer', 'null')),
   data_odliczenia_vat REAL,
   sprzedawca TEXT,
   id_mpk_kosztow INTEGER,
-  kurs_ksieg REAL,
-  kurs_vat REAL,
+  kurs_ksieg MONEY CHECK (typeof(kurs_ksieg) IN ('integer', 'null')),
+  kurs_vat MONEY CHECK (typeof(kurs_vat) IN ('integer', 'null')),
   data_sprzedazy_zew REAL,
   kj_nip TEXT,
   kj_nazwa TEXT,
@@ -245,9 +258,9 @@ CREATE TABLE IF NOT EXISTS pozycje_rejestru_zakupu (
   id_mpk_vat INTEGER,
   symbol_st_vat TEXT COLLATE PL_CI,
   konto_netto TEXT COLLATE PL_CI,
-  kwota_netto REAL NOT NULL DEFAULT 0,
+  kwota_netto MONEY NOT NULL DEFAULT 0 CHECK (typeof(kwota_netto) = 'integer'),
   konto_vat TEXT COLLATE PL_CI,
-  kwota_vat REAL NOT NULL DEFAULT 0,
+  kwota_vat MONEY NOT NULL DEFAULT 0 CHECK (typeof(kwota_vat) = 'integer'),
   rok INTEGER,
   komentarz TEXT,
   komentarz_vat TEXT,
@@ -258,8 +271,8 @@ CREATE TABLE IF NOT EXISTS pozycje_rejestru_zakupu (
   towar_usluga TEXT,
   id_brutto_alt TEXT,
   konto_tytuly TEXT,
-  waluta_netto REAL,
-  waluta_vat REAL,
+  waluta_netto MONEY CHECK (typeof(waluta_netto) IN ('integer', 'null')),
+  waluta_vat MONEY CHECK (typeof(waluta_vat) IN ('integer', 'null')),
   rodzaj TEXT,
   id_poza_rej TEXT,
   wyposazenie TEXT,
@@ -282,6 +295,45 @@ CREATE TABLE IF NOT EXISTS przelewy (
   planowany_termin_platnosci REAL,
   realizacja TEXT
 );
+-- Bank statements and cash reports (documents of type WB and RK): the
+-- company's bank accounts, the operations of a statement, the links of a
+-- statement's postings to their operation, a cash report's positions.
+CREATE TABLE IF NOT EXISTS rachunki_bankowe_firmy (
+  id_rachunku TEXT PRIMARY KEY,
+  id_firmy INTEGER NOT NULL REFERENCES firmy(id_firmy),
+  rachunek TEXT NOT NULL,
+  mpz TEXT COLLATE PL_CI,
+  UNIQUE (id_firmy, rachunek)
+);
+CREATE TABLE IF NOT EXISTS operacje_wb (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  id_operacji_alt TEXT NOT NULL UNIQUE,
+  id_dokumentu INTEGER NOT NULL REFERENCES dok_ksieg(id_dokumentu),
+  lp INTEGER,
+  nazwa TEXT,
+  komentarz TEXT,
+  kwota_wn MONEY NOT NULL DEFAULT 0 CHECK (typeof(kwota_wn) = 'integer'),
+  kwota_ma MONEY NOT NULL DEFAULT 0 CHECK (typeof(kwota_ma) = 'integer'),
+  kurs MONEY CHECK (typeof(kurs) IN ('integer', 'null')),
+  data_wystawienia REAL,
+  id_mpk INTEGER,
+  id_mpk_bank INTEGER,
+  transakcja TEXT COLLATE PL_CI,
+  konto_rachunku TEXT COLLATE PL_CI
+);
+CREATE TABLE IF NOT EXISTS powiazania_wb (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  id_ksiegowania_alt TEXT NOT NULL,
+  id_operacji_alt TEXT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS pozycje_raportu_kasowego (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  id_dokumentu INTEGER NOT NULL REFERENCES dok_ksieg(id_dokumentu),
+  lp INTEGER,
+  opis TEXT,
+  kwota_przychod MONEY NOT NULL DEFAULT 0 CHECK (typeof(kwota_przychod) = 'integer'),
+  kwota_rozchod MONEY NOT NULL DEFAULT 0 CHECK (typeof(kwota_rozchod) = 'integer')
+);
 CREATE TABLE IF NOT EXISTS uzytkownicy (
   id_uzytkownika INTEGER PRIMARY KEY,
   nazwa TEXT NOT NULL UNIQUE COLLATE PL_CI
@@ -299,6 +351,32 @@ CREATE TABLE IF NOT EXISTS ustawienia (
   id_mpz INTEGER,
   grupa TEXT COLLATE PL_CI,
   wartosc TEXT
+);
+CREATE TABLE IF NOT EXISTS protokoly_aplikacji (
+  id_aplikacji TEXT PRIMARY KEY,
+  wersja_protokolu INTEGER,
+  wersja_protokolu_min INTEGER
+);
+CREATE TABLE IF NOT EXISTS kontrahenci (
+  id_kontrahenta TEXT PRIMARY KEY COLLATE PL_CI,
+  nazwa_pelna_1 TEXT,
+  nazwa_pelna_2 TEXT,
+  nazwa_skr TEXT NOT NULL COLLATE PL_CI,
+  nip TEXT,
+  regon TEXT,
+  dostawca TEXT,
+  odbiorca TEXT,
+  kontrahent TEXT,
+  wspolpracownik TEXT,
+  filia INTEGER,
+  zagraniczny TEXT,
+  id_typ_adresu TEXT,
+  kod_poczt TEXT,
+  miasto TEXT,
+  panstwo TEXT,
+  adres_1 TEXT,
+  adres_2 TEXT,
+  id_uzytkownika INTEGER
 );
 CREATE TABLE IF NOT EXISTS log_import_rs (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -319,7 +397,7 @@ CREATE TABLE IF NOT EXISTS log_import_rs (
   data_ob_podatk REAL,
   data_potw_kor REAL,
   termin_zaplaty REAL,
-  kwota REAL,
+  kwota MONEY CHECK (typeof(kwota) IN ('integer', 'null')),
   platnosc INTEGER,
   opis TEXT,
   czas REAL
@@ -340,8 +418,11 @@ CREATE TABLE IF NOT EXISTS log_dokumentow (
   blad TEXT,
   id_sesji TEXT
 );
+)sql";
 
--- Test support: what reached the database, and what a test makes it answer.
+// Only a test database has these: what reached the database, and what a
+// test makes it answer.
+constexpr const char* kTestTables = R"sql(
 CREATE TABLE IF NOT EXISTS test_journal (
   seq INTEGER PRIMARY KEY AUTOINCREMENT,
   kind TEXT NOT NULL,
@@ -394,12 +475,16 @@ CREATE TABLE IF NOT EXISTS test_forced_cells (
 
 }  // namespace
 
-void applySchema(Db& db) {
+void applySchema(Db& db, DatabaseKind kind) {
     db.exec("SAVEPOINT schema");
     try {
         db.exec(kTables);
+        if (kind == DatabaseKind::Test) db.exec(kTestTables);
         db.exec("DELETE FROM schemat");
-        db.exec("INSERT INTO schemat (wersja) VALUES (" + std::to_string(kSchemaVersion) + ")");
+        Stmt version(db, "INSERT INTO schemat (wersja, rodzaj) VALUES (?, ?)");
+        version.bind(1, Value(kSchemaVersion))
+            .bind(2, Value(kind == DatabaseKind::Test ? "testowa" : "produkcyjna"));
+        version.run();
         db.exec("RELEASE schema");
     } catch (...) {
         db.exec("ROLLBACK TO schema");
@@ -413,6 +498,11 @@ int schemaVersion(Db& db) {
     if (!has.step() || has.integer(0) == 0) return 0;
     Stmt version(db, "SELECT max(wersja) FROM schemat");
     return version.step() && !version.isNull(0) ? static_cast<int>(version.integer(0)) : 0;
+}
+
+DatabaseKind databaseKind(Db& db) {
+    Stmt kind(db, "SELECT rodzaj FROM schemat LIMIT 1");
+    return kind.step() && kind.text(0) == "testowa" ? DatabaseKind::Test : DatabaseKind::Production;
 }
 
 }  // namespace dravolen::accountingdb

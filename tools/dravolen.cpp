@@ -23,6 +23,7 @@
 #include "platform/registry/registry.h"
 #include "platform/text/codepage.h"
 #include "tools/argumenty.h"
+#include "tools/wywolanie.h"
 
 using namespace dravolen;
 using com::HRESULT;
@@ -31,14 +32,15 @@ namespace {
 
 constexpr const char* kProgID = "Dravolen.Ksiegowanie";
 
-int usage() {
-    std::cerr << "usage:\n"
+int usage(std::ostream& out, int status) {
+    out << "usage:\n"
                  "  dravolen register LIBRARY      register the library's class\n"
                  "  dravolen unregister LIBRARY    remove its registration\n"
-                 "  dravolen methods               list the methods of Dravolen.Ksiegowanie\n"
+                 "  dravolen methods [METHOD]      list the methods of Dravolen.Ksiegowanie, or one\n"
                  "  dravolen call METHOD [NAME=VALUE|NAME=@FILE|NAME=null]...\n"
-                 "  dravolen init-db NAME [--demo] create an embedded accounting database\n";
-    return 2;
+                 "  dravolen init-db NAME [--demo] create an embedded accounting database\n"
+                 "  dravolen help                  this text\n";
+    return status;
 }
 
 std::string hex(std::uint32_t v) {
@@ -101,24 +103,17 @@ const com::InterfaceDescription& description(const Loaded& l) {
     return *symbol<DescribeFn>(l.server, "DravolenOpisInterfejsu")();
 }
 
-const char* directionName(com::ParamDirection d) {
-    switch (d) {
-        case com::ParamDirection::In: return "in";
-        case com::ParamDirection::Out: return "out";
-        case com::ParamDirection::InOut: return "in/out";
-        case com::ParamDirection::Retval: return "out, retval";
-    }
-    return "";
-}
-
-int listMethods() {
+// Every method, or the one named, with its DISPID, slot and parameters.
+int listMethods(const char* only) {
     Loaded l = findRegistered();
-    for (const auto& m : description(l).methods()) {
-        std::cout << m.name << "  DISPID " << hex(static_cast<std::uint32_t>(m.dispid)) << "  slot " << m.slot << "\n";
-        for (const auto& p : m.params)
-            std::cout << "    " << p.name << " : " << com::vartypeName(p.baseType()) << " ["
-                      << directionName(p.direction) << "]\n";
+    const auto& d = description(l);
+    if (only) {
+        const com::MethodDescription* m = d.findByName(std::string_view(only));
+        if (!m) throw std::runtime_error(std::string("No method ") + only);
+        std::cout << tools::describeMethod(*m);
+        return 0;
     }
+    for (const auto& m : d.methods()) std::cout << tools::describeMethod(m);
     return 0;
 }
 
@@ -126,58 +121,10 @@ int callMethod(const std::string& name, const tools::Arguments& args) {
     Loaded l = findRegistered();
     const com::MethodDescription* method = description(l).findByName(std::string_view(name));
     if (!method) throw std::runtime_error("No method " + name);
+    // Every name and value is checked before the object exists.
+    tools::PreparedCall call(*method, args);
     com::IDispatch* object = createObject(l);
-
-    std::u16string wide = text::utf8ToUtf16(name);
-    com::OLECHAR* names[] = {wide.data()};
-    com::DISPID dispid = 0;
-    HRESULT hr = object->GetIDsOfNames(com::IID_NULL, names, 1, 0, &dispid);
-    if (com::failed(hr)) throw std::runtime_error("GetIDsOfNames failed for " + name);
-
-    // One value per dispatch parameter; outputs are passed by reference to
-    // their own value.
-    const std::size_t count = method->dispatchParamCount();
-    std::vector<com::VARIANT> values(count), passed(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const auto& p = method->params[i];
-        auto it = args.find(text::upperAscii(p.name));
-        std::optional<tools::Argument> arg;
-        if (it != args.end()) arg = it->second;
-        if (p.direction == com::ParamDirection::Out && !arg) arg = tools::Argument{};
-        values[i] = tools::variantForParameter(p.baseType(), arg);
-        if (p.direction == com::ParamDirection::In) {
-            passed[count - 1 - i] = values[i];
-        } else if (p.baseType() == com::VT_VARIANT) {
-            passed[count - 1 - i] = com::makeByRef(com::VT_VARIANT, &values[i]);
-        } else {
-            passed[count - 1 - i] = com::makeByRef(p.baseType(), &values[i].lVal);
-        }
-    }
-    com::DISPPARAMS params{passed.data(), nullptr, static_cast<com::UINT>(count), 0};
-    com::VARIANT result;
-    com::VariantInit(&result);
-    com::EXCEPINFO excep{};
-    com::UINT argErr = 0;
-    hr = object->Invoke(dispid, com::IID_NULL, 0, com::DISPATCH_METHOD, &params, &result, &excep, &argErr);
-
-    int status = 0;
-    if (com::failed(hr)) {
-        std::string why = hr == com::DISP_E_EXCEPTION ? text::utf16ToUtf8(com::bstrView(excep.bstrDescription))
-                                                      : lastError(l.server);
-        if (hr == com::DISP_E_TYPEMISMATCH && argErr < count)
-            why = std::string("wrong type for ") + method->params[count - 1 - argErr].name;
-        std::cerr << name << " failed: " << hex(static_cast<std::uint32_t>(hr == com::DISP_E_EXCEPTION ? excep.scode : hr))
-                  << (why.empty() ? "" : " " + why) << "\n";
-        status = 1;
-    } else {
-        for (std::size_t i = 0; i < count; ++i)
-            if (method->params[i].direction != com::ParamDirection::In)
-                std::cout << method->params[i].name << "=" << tools::printable(values[i]) << "\n";
-        std::cout << "wynik=" << tools::printable(result) << "\n";
-    }
-    com::clearExcepInfo(&excep);
-    for (auto& v : values) com::VariantClear(&v);
-    com::VariantClear(&result);
+    int status = call.invoke(*object, std::cout, std::cerr, [&] { return lastError(l.server); });
     object->Release();
     return status;
 }
@@ -224,6 +171,17 @@ std::string libraryFolder() {
     return "./";
 }
 
+// The technical login of a settings file that others may read is not used:
+// say so on standard error, as the library's text log does (never the values).
+void warnIgnoredSecrets() {
+    try {
+        const config::PortSettings settings = config::loadPortSettings(libraryFolder());
+        if (!settings.secretsIgnoredReason.empty()) std::cerr << "dravolen: " << settings.secretsIgnoredReason << "\n";
+    } catch (const std::exception&) {
+        // A settings file that cannot be read is reported where it is used.
+    }
+}
+
 int initDatabase(const std::string& name, bool demo) {
     const std::string folder = libraryFolder();
     config::PortSettings settings = config::loadPortSettings(folder);
@@ -245,12 +203,14 @@ int initDatabase(const std::string& name, bool demo) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) return usage();
+    if (argc < 2) return usage(std::cerr, 2);
     const std::string command = argv[1];
+    if (argc == 2 && (command == "help" || command == "--help" || command == "-h")) return usage(std::cout, 0);
     try {
         if ((command == "register" || command == "unregister") && argc == 3)
             return registration(argv[2], command == "register" ? "DllRegisterServer" : "DllUnregisterServer");
-        if (command == "methods" && argc == 2) return listMethods();
+        if (command == "methods" && argc <= 3) return listMethods(argc == 3 ? argv[2] : nullptr);
+        if (command == "call" || command == "init-db") warnIgnoredSecrets();
         if (command == "call" && argc >= 3) return callMethod(argv[2], tools::parseArguments(argc, argv, 3));
         if (command == "init-db" && (argc == 3 || (argc == 4 && std::strcmp(argv[3], "--demo") == 0)))
             return initDatabase(argv[2], argc == 4);
@@ -258,5 +218,5 @@ int main(int argc, char** argv) {
         std::cerr << "dravolen: " << e.what() << "\n";
         return 1;
     }
-    return usage();
+    return usage(std::cerr, 2);
 }

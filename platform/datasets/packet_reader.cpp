@@ -19,8 +19,8 @@
 namespace dravolen::datasets {
 
 // Bounds that keep a hostile packet from taking unbounded memory: the text
-// itself, and the cells (rows × fields) it may make, which grow with it.
-constexpr std::size_t kMaxPacketBytes = 256u << 20;
+// itself (kMaxPacketBytes), and the cells (rows × fields) it may make,
+// which grow with it.
 constexpr std::size_t kCellsPerByte = 16;
 constexpr std::size_t kCellsAlways = 1u << 20;
 
@@ -226,7 +226,7 @@ void PacketReader::readMetadata(TClientDataSet& ds, const pugi::xml_node& root, 
 
 void PacketReader::load(TClientDataSet& ds, std::string_view packet) {
     if (packet.find_first_not_of(" \t\r\n") == std::string_view::npos) throw PacketError("Missing data provider or data packet.");
-    if (packet.size() > kMaxPacketBytes) throw PacketError("Data packet too large");
+    if (packet.size() > kMaxPacketBytes) throw PacketError(kPacketTooLarge);
 
     // Parsed in place: the values of string columns stay in this text.
     const bool bom = packet.starts_with("\xEF\xBB\xBF");  // the parser would skip it as UTF-8's

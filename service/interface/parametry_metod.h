@@ -16,6 +16,7 @@
 // which declares metody::Name taking the method's parameters, fills a
 // Parametry and a Wyjscia from them and calls Wykonaj(m, extra..., p, w).
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,8 @@ namespace dravolen::service::parametry {
 // packets as the caller's UTF-16 (valid for the length of the call).
 inline void przypisz(std::string& pole, com::BSTR b) { pole = text::utf16ToCp1250(com::bstrView(b)); }
 inline void przypisz(std::u16string_view& pole, com::BSTR b) { pole = com::bstrView(b); }
+// A packet that only some versions of a family take: absent in the others.
+inline void przypisz(std::optional<std::u16string_view>& pole, com::BSTR b) { pole = com::bstrView(b); }
 inline void przypisz(Value& pole, com::BSTR b) { pole = Value(text::utf16ToCp1250(com::bstrView(b))); }
 inline void przypisz(std::int32_t& pole, com::LONG v) { pole = v; }
 inline void przypisz(double& pole, double v) { pole = v; }

@@ -33,7 +33,7 @@ class Kompensacja : public dravolen::testing::SprzedazTest {
                 "INSERT INTO ksiegowania (id_ksiegowania_alt, id_dokumentu, id_klucz_obcy, mpz, "
                 "konto, kwota_wn,"
                 " transakcja) VALUES (?, 90, '{E0000000-0000-4000-8000-0000000000E1}', 'MPZ1', "
-                "'201-1', 10, 'WZ/1')",
+                "'201-1', 100000, 'WZ/1')",
                 {Value(id)});
     }
 
