@@ -84,7 +84,12 @@ CREATE TABLE IF NOT EXISTS dok_ksieg (
   nr_obcy TEXT COLLATE PL_CI,
   symbol_waluty TEXT COLLATE PL_CI,
   kurs MONEY CHECK (typeof(kurs) IN ('integer', 'null')),
-  opis TEXT
+  opis TEXT,
+  nr_rap INTEGER,
+  symbol_kasy TEXT COLLATE PL_CI,
+  data_zamkniecia_rk REAL,
+  id_rachunku_wb TEXT,
+  numer_wb TEXT COLLATE PL_CI
 );
 CREATE TABLE IF NOT EXISTS ksiegowania (
   id_ksiegowania INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -105,7 +110,9 @@ CREATE TABLE IF NOT EXISTS ksiegowania (
   auto TEXT,
   id_ksiegowania_rk TEXT,
   id_powiazania TEXT,
-  id_kth_powiaz TEXT
+  id_kth_powiaz TEXT,
+  -- 1 once the register the posting was booked with is deleted.
+  rejestr_usuniety INTEGER NOT NULL DEFAULT 0
 );
 CREATE INDEX IF NOT EXISTS ksiegowania_klucz ON ksiegowania (id_klucz_obcy, mpz);
 CREATE TABLE IF NOT EXISTS klucze_obce (
@@ -194,6 +201,45 @@ CREATE TABLE IF NOT EXISTS transakcje_powiazane (
   transakcja_aktualna TEXT COLLATE PL_CI,
   id_firmy INTEGER
 );
+-- Bank statements and cash reports (documents of type WB and RK): the
+-- company's bank accounts, the operations of a statement, the links of a
+-- statement's postings to their operation, a cash report's positions.
+CREATE TABLE IF NOT EXISTS rachunki_bankowe_firmy (
+  id_rachunku TEXT PRIMARY KEY,
+  id_firmy INTEGER NOT NULL REFERENCES firmy(id_firmy),
+  rachunek TEXT NOT NULL,
+  mpz TEXT COLLATE PL_CI,
+  UNIQUE (id_firmy, rachunek)
+);
+CREATE TABLE IF NOT EXISTS operacje_wb (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  id_operacji_alt TEXT NOT NULL UNIQUE,
+  id_dokumentu INTEGER NOT NULL REFERENCES dok_ksieg(id_dokumentu),
+  lp INTEGER,
+  nazwa TEXT,
+  komentarz TEXT,
+  kwota_wn MONEY NOT NULL DEFAULT 0 CHECK (typeof(kwota_wn) = 'integer'),
+  kwota_ma MONEY NOT NULL DEFAULT 0 CHECK (typeof(kwota_ma) = 'integer'),
+  kurs MONEY CHECK (typeof(kurs) IN ('integer', 'null')),
+  data_wystawienia REAL,
+  id_mpk INTEGER,
+  id_mpk_bank INTEGER,
+  transakcja TEXT COLLATE PL_CI,
+  konto_rachunku TEXT COLLATE PL_CI
+);
+CREATE TABLE IF NOT EXISTS powiazania_wb (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  id_ksiegowania_alt TEXT NOT NULL,
+  id_operacji_alt TEXT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS pozycje_raportu_kasowego (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  id_dokumentu INTEGER NOT NULL REFERENCES dok_ksieg(id_dokumentu),
+  lp INTEGER,
+  opis TEXT,
+  kwota_przychod MONEY NOT NULL DEFAULT 0 CHECK (typeof(kwota_przychod) = 'integer'),
+  kwota_rozchod MONEY NOT NULL DEFAULT 0 CHECK (typeof(kwota_rozchod) = 'integer')
+);
 CREATE TABLE IF NOT EXISTS uzytkownicy (
   id_uzytkownika INTEGER PRIMARY KEY,
   nazwa TEXT NOT NULL UNIQUE COLLATE PL_CI
@@ -211,6 +257,32 @@ CREATE TABLE IF NOT EXISTS ustawienia (
   id_mpz INTEGER,
   grupa TEXT COLLATE PL_CI,
   wartosc TEXT
+);
+CREATE TABLE IF NOT EXISTS protokoly_aplikacji (
+  id_aplikacji TEXT PRIMARY KEY,
+  wersja_protokolu INTEGER,
+  wersja_protokolu_min INTEGER
+);
+CREATE TABLE IF NOT EXISTS kontrahenci (
+  id_kontrahenta TEXT PRIMARY KEY COLLATE PL_CI,
+  nazwa_pelna_1 TEXT,
+  nazwa_pelna_2 TEXT,
+  nazwa_skr TEXT NOT NULL COLLATE PL_CI,
+  nip TEXT,
+  regon TEXT,
+  dostawca TEXT,
+  odbiorca TEXT,
+  kontrahent TEXT,
+  wspolpracownik TEXT,
+  filia INTEGER,
+  zagraniczny TEXT,
+  id_typ_adresu TEXT,
+  kod_poczt TEXT,
+  miasto TEXT,
+  panstwo TEXT,
+  adres_1 TEXT,
+  adres_2 TEXT,
+  id_uzytkownika INTEGER
 );
 CREATE TABLE IF NOT EXISTS log_import_rs (
   id INTEGER PRIMARY KEY AUTOINCREMENT,

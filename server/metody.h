@@ -28,3 +28,4 @@ struct NieZbudowana {};
 // The bodies, by subsystem.
 #include "service/metody_serwisowe.h"
 #include "sales/metody_sprzedazy.h"
+#include "documents/metody_dokumentow.h"
