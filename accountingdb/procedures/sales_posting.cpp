@@ -86,19 +86,17 @@ void returnRegisterDictionary(ProcCall& call) {
 // foreign number and currency: @P_ILOSC their count, @P_ID_DOKUMENTU_ALT the
 // caller's document when it is one of them, else the oldest; Null when
 // there is none.
-// The older lookup has the same parameters named "@..." and no currency:
-// it finds documents in PLN.
-void returnDocument(ProcCall& call, const std::string& pre, bool withCurrency) {
+void returnCurrencyDocument(ProcCall& call) {
     Stmt find(
         call.db(),
         "SELECT id_dokumentu_alt FROM dok_ksieg WHERE id_firmy = ? AND id_mpz IS ? AND symbol = ?"
         " AND rok = ? AND miesiac = ? AND coalesce(nr_obcy, '') = coalesce(?, '') AND "
         "symbol_waluty = ?"
         " ORDER BY id_dokumentu");
-    find.bindAll({call.arg(pre + "ID_FIRMY"), call.arg(pre + "ID_MPZ"), call.arg(pre + "SYMBOL_DOKUMENTU"),
-                  call.arg(pre + "ROK"), call.arg(pre + "MIESIAC"), call.arg(pre + "NR_OBCY"),
-                  withCurrency ? call.arg("@P_SYMBOL_WALUTY") : Value("PLN")});
-    const Value asked = call.arg(pre + "ID_DOKUMENTU_ALT");
+    find.bindAll({call.arg("@P_ID_FIRMY"), call.arg("@P_ID_MPZ"), call.arg("@P_SYMBOL_DOKUMENTU"),
+                  call.arg("@P_ROK"), call.arg("@P_MIESIAC"), call.arg("@P_NR_OBCY"),
+                  call.arg("@P_SYMBOL_WALUTY")});
+    const Value asked = call.arg("@P_ID_DOKUMENTU_ALT");
     Value chosen;
     int count = 0;
     while (find.step()) {
@@ -106,8 +104,8 @@ void returnDocument(ProcCall& call, const std::string& pre, bool withCurrency) {
         if (count == 0 || (!asked.isNull() && id == asked)) chosen = id;
         ++count;
     }
-    call.setOutput(pre + "ID_DOKUMENTU_ALT", chosen);
-    call.setOutput(pre + "ILOSC", Value(count));
+    call.setOutput("@P_ID_DOKUMENTU_ALT", chosen);
+    call.setOutput("@P_ILOSC", Value(count));
 }
 
 // Creates the account in the company's fiscal year when it is missing and
@@ -221,15 +219,6 @@ void addRegisterHeader(ProcCall& call, const char* kind, bool oneProcedure = fal
     next(oneProcedure ? call.arg("@P_ID_APLIKACJI_GUID") : Value());
     add.run();
     call.setOutput("@NUMER", number);
-}
-
-// The seller of a register, stored on its header.
-void completeSeller(ProcCall& call) {
-    const Value& id = call.arg("@P_ID_DOKUMENTU_ALT");
-    Stmt update(call.db(), "UPDATE rejestry_sprzedazy SET sprzedawca = ? WHERE id_rejestru_alt = ?");
-    update.bind(1, call.arg("@P_SPRZEDAWCA")).bind(2, id);
-    update.run();
-    if (call.db().changes() == 0) raiseError(cp("Nie odnaleziono rejestru ") + id.asString());
 }
 
 // The register that carries a key, or Null when none does.
@@ -409,12 +398,8 @@ void registerSalesPostingProcedures(Catalogue& c) {
                    "@P_DATA_WYSTAWIENIA datetime,"
                    " @P_ROK dec(4), @P_MIESIAC dec(2), @P_NR_OBCY str(10), @P_SYMBOL_WALUTY str(3),"
                    " @P_ID_DOKUMENTU_ALT guid io, @P_ILOSC int io",
-                   [](ProcCall& call) { returnDocument(call, "@P_", true); });
-    c.addProcedure("API_ZWROC_DOKUMENT_NR_OBCY",
-                   "@ID_FIRMY dec(10), @ID_MPZ dec(10), @SYMBOL_DOKUMENTU str(4), @DATA_WYSTAWIENIA "
-                   "datetime, @ROK dec(4), @MIESIAC dec(2), @NR_OBCY str(10), @ID_DOKUMENTU_ALT guid io,"
-                   " @ILOSC int io",
-                   [](ProcCall& call) { returnDocument(call, "@", false); });
+                   returnCurrencyDocument);
+
     c.addProcedure("SPRAWDZ_UTWORZ_KONTO",
                    "@PID_FIRMY dec(10), @PKONTO str(25), @PROK dec(4), @PMIESIAC dec(2), @PID_ROK "
                    "int, @PID_KONTA int io",
@@ -438,8 +423,6 @@ void registerSalesPostingProcedures(Catalogue& c) {
                    std::string(kHeaderCommon) + "@NUMER dec(10) io, " + kHeaderRS +
                        ", @P_NUMER_POLKI str(5), @P_ID_APLIKACJI_GUID guid",
                    [](ProcCall& call) { addRegisterHeader(call, "RS", true); });
-    c.addProcedure("API_UZUPELNIJ_SPRZEDAWCE", "@P_ID_DOKUMENTU_ALT guid, @P_SPRZEDAWCA str(30)",
-                   completeSeller);
     c.addProcedure("API_KLUCZE_OBCE_ZWROC_ID_REJESTRU",
                    "@P_ID_KLUCZ_OBCY guid, @P_ID_REJESTRU_ALT guid io", registerOfKey);
     c.addProcedure("DODAJ_REJESTR_SPRZEDAZY_WEW", std::string(kHeaderCommon) + kHeaderRSW,
