@@ -111,7 +111,7 @@ Dziennik dziennik_9_6_0() {
           {"@OPIS", ""}, {"@NR_OBCY", ""}}},
         {"DODAJ_REJESTR_SPRZEDAZY",
          {{"@ID_REJESTRU_ALT", R}, {"@ID_ROK", "41"}, {"@ID_DOKUMENTU_ALT", D}, {"@ID_MPZ", "52"},
-          {"@ID_MPK", "63"}, {"@ID_FIRMY", "94"}, {"@ID_REJESTRU_SLOWNIK", "4"}, {"@NUMER", "Null"},
+          {"@ID_MPK", "63"}, {"@ID_FIRMY", "94"}, {"@ID_REJESTRU_SLOWNIK", "74"}, {"@NUMER", "Null"},
           {"@TRANSAKCJA", "FV/1/2026"}, {"@WYROZNIK", "W"}, {"@KOREKTA", "KOR/1"},
           {"@KONTO", "203-006125-000001"}, {"@ROK", "2026"}, {"@MIESIAC", "3"},
           {"@KOMENTARZ", "Faktura FV/1/2026"}, {"@DATA_WYSTAWIENIA", "2026-03-15"},
@@ -233,7 +233,7 @@ class WersjeRejestru : public dravolen::testing::SprzedazTest {
               "INSERT INTO mpz (id_mpz, id_firmy, symbol, nazwa) VALUES (52, 94, 'MPZ1', 'C')",
               "INSERT INTO mpk (id_mpk, id_firmy, symbol, nazwa) VALUES (63, 94, 'MPK1', 'S')",
               "INSERT INTO slownik_dokumentow (id_firmy, typ, symbol) VALUES (94, 'RS', 'FVS'), (94, 'RSW', 'FVW')",
-              "INSERT INTO slownik_rejestrow (id_firmy, symbol, rodzaj) VALUES (94, 'RS', 'S'), (94, 'RSW', 'RSW')",
+              "INSERT INTO slownik_rejestrow (id_rejestru, id_firmy, symbol, rodzaj) VALUES (74, 94, 'RS', 'S'), (75, 94, 'RSW', 'RSW')",
               "INSERT INTO dok_ksieg (id_dokumentu, id_dokumentu_alt, id_firmy, id_mpz, typ, symbol, rok, miesiac,"
               " symbol_waluty) VALUES (90, '{D0000000-0000-4000-8000-0000000000FF}', 94, 52, 'KP', 'FV', 2026, 3,"
               " 'PLN')",
