@@ -2,6 +2,7 @@
 
 #include "platform/com/error_info.h"
 #include "platform/com/inproc_server.h"
+#include "server/dostawcy.h"
 #include "platform/com/variant.h"
 #include "platform/text/codepage.h"
 
@@ -13,6 +14,7 @@ KsiegowanieObiekt::KsiegowanieObiekt() : modul_(new TKsiegowanie()) {
     modul_->Aplikacja = static_cast<IKsiegowanie*>(this);
     try {
         modul_->MtsDataModuleCreate(SciezkaBiblioteki());
+        ZarejestrujDostawcow(modul_->UstawieniaPortu());
     } catch (...) {
         delete modul_;
         throw;
