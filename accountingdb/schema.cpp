@@ -151,7 +151,8 @@ CREATE TABLE IF NOT EXISTS rejestry_sprzedazy (
   data_potw_kor_klient REAL,
   kurs_ksieg REAL,
   kurs_vat REAL,
-  zafiskalizowany INTEGER
+  zafiskalizowany INTEGER,
+  anulowany INTEGER NOT NULL DEFAULT 0  -- cancelled by API_ANULUJ_FA
 );
 CREATE INDEX IF NOT EXISTS rejestry_sprzedazy_dokument ON rejestry_sprzedazy (id_dokumentu_alt);
 CREATE TABLE IF NOT EXISTS pozycje_rejestru_sprzedazy (
@@ -187,6 +188,29 @@ CREATE TABLE IF NOT EXISTS transakcje_powiazane (
   transakcja_powiazana TEXT COLLATE PL_CI,
   transakcja_aktualna TEXT COLLATE PL_CI,
   id_firmy INTEGER
+);
+-- E-invoices bound to the posted sales registers they belong to, and the
+-- invoices that the trade system issued to fiscal receipts.
+CREATE TABLE IF NOT EXISTS efaktury (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  id_efaktury TEXT NOT NULL,
+  id_rejestru_alt TEXT NOT NULL REFERENCES rejestry_sprzedazy(id_rejestru_alt) ON DELETE CASCADE,
+  id_firmy INTEGER,
+  transakcja TEXT COLLATE PL_CI,
+  znt TEXT COLLATE PL_CI,
+  wartosc_brutto REAL,
+  data_wystawienia REAL,
+  UNIQUE (id_efaktury, id_rejestru_alt)
+);
+CREATE TABLE IF NOT EXISTS faktury_do_paragonow (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  id_klucz_obcy TEXT NOT NULL,
+  transakcja TEXT COLLATE PL_CI,
+  nip TEXT,
+  nazwa_kth TEXT COLLATE PL_CI,
+  data_wystawienia_paragonu REAL,
+  data_wystawienia_faktury REAL,
+  wartosc_faktury REAL
 );
 CREATE TABLE IF NOT EXISTS uzytkownicy (
   id_uzytkownika INTEGER PRIMARY KEY,

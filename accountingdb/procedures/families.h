@@ -21,6 +21,12 @@ void registerAutoEntryProcedures(Catalogue& c);
 void registerDocumentQueries(Catalogue& c);
 // The writes and lookups of the step-by-step sales posting.
 void registerSalesPostingProcedures(Catalogue& c);
+// Confirmations of VAT corrections and their list.
+void registerVatCorrectionProcedures(Catalogue& c);
+// Cancelled invoices, e-invoice binding, invoices issued to receipts.
+void registerInvoiceRowProcedures(Catalogue& c);
+// The trade system's log of documents.
+void registerDocumentLogProcedures(Catalogue& c);
 
 inline void registerAllProcedures(Catalogue& c) {
     registerSessionProcedures(c);
@@ -31,6 +37,9 @@ inline void registerAllProcedures(Catalogue& c) {
     registerAutoEntryProcedures(c);
     registerDocumentQueries(c);
     registerSalesPostingProcedures(c);
+    registerVatCorrectionProcedures(c);
+    registerInvoiceRowProcedures(c);
+    registerDocumentLogProcedures(c);
 }
 
 }  // namespace dravolen::accountingdb
