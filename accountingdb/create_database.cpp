@@ -27,6 +27,7 @@ INSERT INTO konta (id_firmy, id_rok, konto, nazwa) VALUES
   (1, 1, '202-1', 'Rozrachunki z dostawcami krajowymi'),
   (1, 1, '221', 'Rozrachunki z tytułu VAT'),
   (1, 1, '700', 'Sprzedaż towarów'),
+  (1, 1, '700-8', 'Sprzedaż towarów 8%'),
   (1, 1, '100', 'Kasa'),
   (1, 1, '130', 'Rachunek bankowy');
 INSERT INTO slownik_dokumentow (id_firmy, typ, symbol) VALUES (1, 'FS', 'FV'), (1, 'FZ', 'FZ');
@@ -49,7 +50,7 @@ void setTechnicalLogin(const std::string& file, std::string_view login, std::str
 }
 
 std::string createDatabase(const std::string& dataFolder, std::string_view name, bool demo,
-                           std::string_view techLogin, std::string_view techPassword) {
+                           std::string_view techLogin, std::string_view techPassword, DatabaseKind kind) {
     std::string file = databaseFile(dataFolder, name);
     if (text::trim(techLogin).empty()) throw ado::DatabaseError("The technical login must not be empty");
     if (techPassword.empty()) throw ado::DatabaseError("The technical password must not be empty");
@@ -60,7 +61,7 @@ std::string createDatabase(const std::string& dataFolder, std::string_view name,
         {
             Db db(file, true);
             db.exec("PRAGMA journal_mode=WAL");
-            applySchema(db);
+            applySchema(db, kind);
             if (demo) {
                 db.exec("BEGIN");
                 db.exec(kDemo);

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 
 #include "platform/text/codepage.h"
 #include "platform/text/currency.h"
@@ -23,7 +25,6 @@ bool isSecretName(const std::string& name) {
 
 }  // namespace
 
-static void writeJournalRows(Db& db, const JournalRecord& r);
 
 std::pair<std::string, Value> encodeValue(const Value& v) {
     switch (v.kind()) {
@@ -70,19 +71,80 @@ Value decodeValue(const std::string& kind, const Stmt& row, int col) {
     return Value(text::utf8ToCp1250(t));
 }
 
-void writeJournal(Db& db, const JournalRecord& r) {
-    db.exec("SAVEPOINT journal");
+std::shared_ptr<PendingJournal> PendingJournal::of(const std::string& databaseFile) {
+    static std::mutex mutex;
+    static std::map<std::string, std::weak_ptr<PendingJournal>> lists;
+    std::error_code ignored;
+    std::string key = std::filesystem::weakly_canonical(databaseFile, ignored).string();
+    if (key.empty()) key = databaseFile;
+    std::lock_guard lock(mutex);
+    auto& slot = lists[key];
+    auto list = slot.lock();
+    if (!list) {
+        list = std::make_shared<PendingJournal>();
+        slot = list;
+    }
+    return list;
+}
+
+void PendingJournal::add(JournalRecord record) {
+    std::lock_guard lock(mutex_);
+    records_.push_back(std::move(record));
+}
+
+int PendingJournal::count(std::string_view op) const {
+    std::lock_guard lock(mutex_);
+    int n = 0;
+    for (const auto& r : records_)
+        if (text::equalsNoCase(r.op, op)) ++n;
+    return n;
+}
+
+std::vector<JournalRecord> PendingJournal::writeInto(Db& db) {
+    std::vector<JournalRecord> taken;
+    {
+        std::lock_guard lock(mutex_);
+        taken.swap(records_);
+    }
     try {
-        writeJournalRows(db, r);
-        db.exec("RELEASE journal");
+        for (const auto& r : taken) writeJournal(db, r);
     } catch (...) {
-        db.exec("ROLLBACK TO journal");
-        db.exec("RELEASE journal");
+        giveBack(std::move(taken));
+        throw;
+    }
+    return taken;
+}
+
+void PendingJournal::giveBack(std::vector<JournalRecord> records) {
+    if (records.empty()) return;
+    std::lock_guard lock(mutex_);
+    records.insert(records.end(), std::make_move_iterator(records_.begin()), std::make_move_iterator(records_.end()));
+    records_ = std::move(records);
+}
+
+void PendingJournal::flush(Db& db) {
+    {
+        std::lock_guard lock(mutex_);
+        if (records_.empty()) return;
+    }
+    db.exec("BEGIN IMMEDIATE");
+    std::vector<JournalRecord> taken;
+    try {
+        taken = writeInto(db);
+        db.exec("COMMIT");
+    } catch (...) {
+        if (db.inTransaction()) db.exec("ROLLBACK");
+        giveBack(std::move(taken));
         throw;
     }
 }
 
-static void writeJournalRows(Db& db, const JournalRecord& r) {
+void PendingJournal::clear() {
+    std::lock_guard lock(mutex_);
+    records_.clear();
+}
+
+void writeJournal(Db& db, const JournalRecord& r) {
     Stmt head(db, "INSERT INTO test_journal (kind, name, op, application) VALUES (?, ?, ?, ?)");
     head.bind(1, Value(r.kind)).bind(2, Value(r.name)).bind(3, Value(r.op)).bind(4, Value(r.application));
     head.run();

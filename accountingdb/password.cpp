@@ -1,9 +1,12 @@
 #include "accountingdb/password.h"
 
+#include <cerrno>
 #include <cstring>
 #include <mutex>
-#include <random>
 #include <set>
+#include <stdexcept>
+
+#include <sys/random.h>
 
 namespace dravolen::accountingdb {
 namespace {
@@ -166,10 +169,22 @@ std::string toHex(const std::uint8_t* data, size_t n) {
     return s;
 }
 
+void randomBytes(void* out, size_t n) {
+    auto* p = static_cast<std::uint8_t*>(out);
+    while (n > 0) {
+        ssize_t got = getrandom(p, n, 0);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw std::runtime_error("The kernel's random source cannot be read");
+        }
+        p += got;
+        n -= static_cast<size_t>(got);
+    }
+}
+
 StoredPassword hashPassword(std::string_view password) {
-    std::random_device random;
     std::uint8_t salt[16];
-    for (auto& b : salt) b = static_cast<std::uint8_t>(random());
+    randomBytes(salt, sizeof salt);
     StoredPassword stored;
     stored.saltHex = toHex(salt, sizeof salt);
     auto key = pbkdf2Sha256(password, fromHex(stored.saltHex), stored.iterations, 32);
@@ -181,9 +196,8 @@ bool verifyPassword(std::string_view password, const StoredPassword& stored) {
     // A login is checked twice per service call; a key already derived
     // successfully in this process is recognised by a keyed digest.
     static const std::string processKey = [] {
-        std::random_device random;
-        std::string k;
-        for (int i = 0; i < 32; ++i) k += static_cast<char>(random());
+        std::string k(32, '\0');
+        randomBytes(k.data(), k.size());
         return k;
     }();
     static std::mutex mutex;

@@ -32,4 +32,7 @@ bool verifyPassword(std::string_view password, const StoredPassword& stored);
 
 std::string toHex(const std::uint8_t* data, size_t n);
 
+// n bytes of the kernel's random source.
+void randomBytes(void* out, size_t n);
+
 }  // namespace dravolen::accountingdb

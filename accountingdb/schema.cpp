@@ -6,11 +6,17 @@ namespace dravolen::accountingdb {
 namespace {
 
 // Texts that SQL Server compares without regard to case use PL_CI; GUIDs
-// are kept in their upper-case braced form; amounts and dates are reals
-// (dates as days since 1899-12-30).
+// are kept in their upper-case braced form; dates are reals (days since
+// 1899-12-30). Amounts are exact, as the decimal columns of SQL Server keep
+// them: a MONEY column holds an integer scaled by 10 000 (12.34 is 123400),
+// and its CHECK refuses anything else, so that a real number bound by
+// mistake fails at once instead of being summed with the scaled ones.
 constexpr const char* kTables = R"sql(
 CREATE TABLE IF NOT EXISTS schemat (
-  wersja INTEGER NOT NULL
+  wersja INTEGER NOT NULL,
+  -- 'produkcyjna' (made by init-db) or 'testowa' (made by the test
+  -- fixtures): recorded once when the file is made.
+  rodzaj TEXT NOT NULL DEFAULT 'produkcyjna' CHECK (rodzaj IN ('produkcyjna', 'testowa'))
 );
 CREATE TABLE IF NOT EXISTS firmy (
   id_firmy INTEGER PRIMARY KEY,
@@ -77,7 +83,7 @@ CREATE TABLE IF NOT EXISTS dok_ksieg (
   numer INTEGER,
   nr_obcy TEXT COLLATE PL_CI,
   symbol_waluty TEXT COLLATE PL_CI,
-  kurs REAL,
+  kurs MONEY CHECK (typeof(kurs) IN ('integer', 'null')),
   opis TEXT
 );
 CREATE TABLE IF NOT EXISTS ksiegowania (
@@ -87,8 +93,8 @@ CREATE TABLE IF NOT EXISTS ksiegowania (
   id_klucz_obcy TEXT,
   mpz TEXT COLLATE PL_CI,
   konto TEXT COLLATE PL_CI,
-  kwota_wn REAL NOT NULL DEFAULT 0,
-  kwota_ma REAL NOT NULL DEFAULT 0,
+  kwota_wn MONEY NOT NULL DEFAULT 0 CHECK (typeof(kwota_wn) = 'integer'),
+  kwota_ma MONEY NOT NULL DEFAULT 0 CHECK (typeof(kwota_ma) = 'integer'),
   mpk TEXT COLLATE PL_CI,
   komentarz TEXT,
   wyroznik TEXT COLLATE PL_CI,
@@ -140,17 +146,17 @@ CREATE TABLE IF NOT EXISTS rejestry_sprzedazy (
   data_ob_podatk REAL,
   data_potw_kor REAL,
   termin_zaplaty REAL,
-  kwota REAL NOT NULL DEFAULT 0,
-  kwota_netto REAL NOT NULL DEFAULT 0,
-  kwota_vat REAL NOT NULL DEFAULT 0,
+  kwota MONEY NOT NULL DEFAULT 0 CHECK (typeof(kwota) = 'integer'),
+  kwota_netto MONEY NOT NULL DEFAULT 0 CHECK (typeof(kwota_netto) = 'integer'),
+  kwota_vat MONEY NOT NULL DEFAULT 0 CHECK (typeof(kwota_vat) = 'integer'),
   rok INTEGER,
   miesiac INTEGER,
   platnosc TEXT,
   okr_daty_ob_podatk TEXT,
-  waluta REAL,
+  waluta MONEY CHECK (typeof(waluta) IN ('integer', 'null')),
   data_potw_kor_klient REAL,
-  kurs_ksieg REAL,
-  kurs_vat REAL,
+  kurs_ksieg MONEY CHECK (typeof(kurs_ksieg) IN ('integer', 'null')),
+  kurs_vat MONEY CHECK (typeof(kurs_vat) IN ('integer', 'null')),
   zafiskalizowany INTEGER,
   anulowany INTEGER NOT NULL DEFAULT 0  -- cancelled by API_ANULUJ_FA
 );
@@ -158,8 +164,8 @@ CREATE INDEX IF NOT EXISTS rejestry_sprzedazy_dokument ON rejestry_sprzedazy (id
 CREATE TABLE IF NOT EXISTS pozycje_rejestru_sprzedazy (
   id_pozycji INTEGER PRIMARY KEY AUTOINCREMENT,
   id_rejestru INTEGER NOT NULL REFERENCES rejestry_sprzedazy(id_rejestru) ON DELETE CASCADE,
-  kwota_netto REAL NOT NULL DEFAULT 0,
-  kwota_vat REAL NOT NULL DEFAULT 0,
+  kwota_netto MONEY NOT NULL DEFAULT 0 CHECK (typeof(kwota_netto) = 'integer'),
+  kwota_vat MONEY NOT NULL DEFAULT 0 CHECK (typeof(kwota_vat) = 'integer'),
   konto_netto TEXT COLLATE PL_CI,
   konto_vat TEXT COLLATE PL_CI,
   id_mpk_netto INTEGER,
@@ -167,8 +173,8 @@ CREATE TABLE IF NOT EXISTS pozycje_rejestru_sprzedazy (
   symbol_st_vat TEXT COLLATE PL_CI,
   komentarz_netto TEXT,
   komentarz_vat TEXT,
-  waluta_netto REAL,
-  waluta_vat REAL,
+  waluta_netto MONEY CHECK (typeof(waluta_netto) IN ('integer', 'null')),
+  waluta_vat MONEY CHECK (typeof(waluta_vat) IN ('integer', 'null')),
   id_pozycji_alt TEXT,
   id_vat TEXT,
   wyroznik TEXT,
@@ -198,7 +204,7 @@ CREATE TABLE IF NOT EXISTS efaktury (
   id_firmy INTEGER,
   transakcja TEXT COLLATE PL_CI,
   znt TEXT COLLATE PL_CI,
-  wartosc_brutto REAL,
+  wartosc_brutto MONEY CHECK (typeof(wartosc_brutto) IN ('integer', 'null')),
   data_wystawienia REAL,
   UNIQUE (id_efaktury, id_rejestru_alt)
 );
@@ -210,7 +216,7 @@ CREATE TABLE IF NOT EXISTS faktury_do_paragonow (
   nazwa_kth TEXT COLLATE PL_CI,
   data_wystawienia_paragonu REAL,
   data_wystawienia_faktury REAL,
-  wartosc_faktury REAL
+  wartosc_faktury MONEY CHECK (typeof(wartosc_faktury) IN ('integer', 'null'))
 );
 CREATE TABLE IF NOT EXISTS uzytkownicy (
   id_uzytkownika INTEGER PRIMARY KEY,
@@ -249,7 +255,7 @@ CREATE TABLE IF NOT EXISTS log_import_rs (
   data_ob_podatk REAL,
   data_potw_kor REAL,
   termin_zaplaty REAL,
-  kwota REAL,
+  kwota MONEY CHECK (typeof(kwota) IN ('integer', 'null')),
   platnosc INTEGER,
   opis TEXT,
   czas REAL
@@ -270,8 +276,11 @@ CREATE TABLE IF NOT EXISTS log_dokumentow (
   blad TEXT,
   id_sesji TEXT
 );
+)sql";
 
--- Test support: what reached the database, and what a test makes it answer.
+// Only a test database has these: what reached the database, and what a
+// test makes it answer.
+constexpr const char* kTestTables = R"sql(
 CREATE TABLE IF NOT EXISTS test_journal (
   seq INTEGER PRIMARY KEY AUTOINCREMENT,
   kind TEXT NOT NULL,
@@ -324,12 +333,16 @@ CREATE TABLE IF NOT EXISTS test_forced_cells (
 
 }  // namespace
 
-void applySchema(Db& db) {
+void applySchema(Db& db, DatabaseKind kind) {
     db.exec("SAVEPOINT schema");
     try {
         db.exec(kTables);
+        if (kind == DatabaseKind::Test) db.exec(kTestTables);
         db.exec("DELETE FROM schemat");
-        db.exec("INSERT INTO schemat (wersja) VALUES (" + std::to_string(kSchemaVersion) + ")");
+        Stmt version(db, "INSERT INTO schemat (wersja, rodzaj) VALUES (?, ?)");
+        version.bind(1, Value(kSchemaVersion))
+            .bind(2, Value(kind == DatabaseKind::Test ? "testowa" : "produkcyjna"));
+        version.run();
         db.exec("RELEASE schema");
     } catch (...) {
         db.exec("ROLLBACK TO schema");
@@ -343,6 +356,11 @@ int schemaVersion(Db& db) {
     if (!has.step() || has.integer(0) == 0) return 0;
     Stmt version(db, "SELECT max(wersja) FROM schemat");
     return version.step() && !version.isNull(0) ? static_cast<int>(version.integer(0)) : 0;
+}
+
+DatabaseKind databaseKind(Db& db) {
+    Stmt kind(db, "SELECT rodzaj FROM schemat LIMIT 1");
+    return kind.step() && kind.text(0) == "testowa" ? DatabaseKind::Test : DatabaseKind::Production;
 }
 
 }  // namespace dravolen::accountingdb

@@ -1,6 +1,10 @@
 #include "accountingdb/session.h"
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
+#include <mutex>
+#include <unordered_set>
 
 #include "accountingdb/embedded_provider.h"
 #include "accountingdb/password.h"
@@ -70,6 +74,45 @@ int findParam(const ProcedureDef& def, std::string_view name) {
     return -1;
 }
 
+// Procedures that wrote nothing when they last ran: they run outside any
+// transaction of their own until one of them writes after all.
+class ReadOnlyProcedures {
+public:
+    bool contains(const ProcedureDef* def) {
+        std::lock_guard lock(mutex_);
+        return readOnly_.count(def) > 0;
+    }
+    void learn(const ProcedureDef* def, bool wrote) {
+        std::lock_guard lock(mutex_);
+        if (wrote) {
+            readOnly_.erase(def);
+            writers_.insert(def);
+        } else if (!writers_.count(def)) {
+            readOnly_.insert(def);
+        }
+    }
+    bool knownWriter(const ProcedureDef* def) {
+        std::lock_guard lock(mutex_);
+        return writers_.count(def) > 0;
+    }
+
+private:
+    std::mutex mutex_;
+    std::unordered_set<const ProcedureDef*> readOnly_, writers_;
+};
+
+ReadOnlyProcedures& readOnlyProcedures() {
+    static ReadOnlyProcedures known;
+    return known;
+}
+
+// Raised before the first write of a procedure that ran as read-only: it
+// has written nothing yet and is run again inside a transaction.
+struct WriteNeeded {};
+
+void throwWriteNeeded(void*) { throw WriteNeeded{}; }
+void noteWrite(void* flag) { *static_cast<bool*>(flag) = true; }
+
 }  // namespace
 
 EmbeddedSession::EmbeddedSession(const std::string& dataFolder, const ado::ConnectionString& values,
@@ -84,25 +127,37 @@ EmbeddedSession::EmbeddedSession(const std::string& dataFolder, const ado::Conne
         commandTimeout_ = options.commandTimeout;
         db_->setTimeout(commandTimeout_);
         int version = schemaVersion(*db_);
-        if (version == 0) throw DatabaseError(cannotOpen);
-        if (version < kSchemaVersion) applySchema(*db_);
-    } catch (const DatabaseError&) {
+        if (version < kOldestSchemaVersion) throw DatabaseError(cannotOpen);
+        kind_ = databaseKind(*db_);
+        if (version < kSchemaVersion) applySchema(*db_, kind_);
+    } catch (const DatabaseError& e) {
+        if (std::string_view(e.what()) == "Query timeout expired" ||
+            std::string_view(e.what()) == "Lock request time out period exceeded.")
+            throw;
         throw DatabaseError(cannotOpen);
     }
+    if (isTest()) pending_ = PendingJournal::of(file);
+    login(values);
+}
 
+void EmbeddedSession::login(const ado::ConnectionString& values) {
     context_.technicalLogin = values.get("User ID");
     context_.applicationName = values.get("Application Name");
-    Stmt login(*db_, "SELECT salt, hash, iterations FROM tech_logins WHERE login = ?");
-    login.bind(1, Value(context_.technicalLogin));
-    bool known = login.step();
     StoredPassword stored;
-    if (known) {
-        stored.saltHex = login.text(0);
-        stored.hashHex = login.text(1);
-        stored.iterations = static_cast<int>(login.integer(2));
+    bool known = false;
+    {
+        Stmt login(*db_, "SELECT salt, hash, iterations FROM tech_logins WHERE login = ?");
+        login.bind(1, Value(context_.technicalLogin));
+        known = login.step();
+        if (known) {
+            stored.saltHex = login.text(0);
+            stored.hashHex = login.text(1);
+            stored.iterations = static_cast<int>(login.integer(2));
+        }
     }
-    if (!known || !verifyPassword(values.password(), stored))
-        throw DatabaseError("Login failed for user '" + context_.technicalLogin + "'.");
+    // verifyPassword remembers, as a keyed digest, what it verified in this
+    // process: a repeated login costs no new derivation.
+    if (!known || !verifyPassword(values.password(), stored)) throw DatabaseError("Login failed for user '" + context_.technicalLogin + "'.");
 
     journal({"login", context_.database, "LOGIN", context_.applicationName,
              {{"User ID", Value(context_.technicalLogin)}}});
@@ -118,22 +173,44 @@ EmbeddedSession::~EmbeddedSession() {
 
 void EmbeddedSession::close() {
     if (!db_) return;
-    rollback();
+    try {
+        rollback();
+    } catch (...) {
+    }
+    if (pending_) pending_->flush(*db_);
     db_.reset();
 }
 
 void EmbeddedSession::journal(JournalRecord record) {
-    writeJournal(*db_, record);
-    if (tranCount_ > 0) pendingJournal_.push_back(std::move(record));
+    if (pending_) pending_->add(std::move(record));
 }
 
 void EmbeddedSession::rollback() {
     if (tranCount_ == 0) return;
     tranCount_ = 0;
     if (db_->inTransaction()) db_->exec("ROLLBACK");
-    std::vector<JournalRecord> pending = std::move(pendingJournal_);
-    pendingJournal_.clear();
-    for (const auto& r : pending) writeJournal(*db_, r);
+}
+
+void EmbeddedSession::commitWithJournal() {
+    if (!pending_) {
+        db_->exec("COMMIT");
+        return;
+    }
+    db_->exec("SAVEPOINT procedure_journal");
+    std::vector<JournalRecord> taken;
+    try {
+        taken = pending_->writeInto(*db_);
+        db_->exec("COMMIT");
+    } catch (...) {
+        // The records did not reach the file: they leave the transaction,
+        // which stays open, and wait for the next commit.
+        if (db_->inTransaction()) {
+            db_->exec("ROLLBACK TO procedure_journal");
+            db_->exec("RELEASE procedure_journal");
+        }
+        pending_->giveBack(std::move(taken));
+        throw;
+    }
 }
 
 void EmbeddedSession::commit() {
@@ -143,19 +220,19 @@ void EmbeddedSession::commit() {
         --tranCount_;
         return;
     }
-    db_->exec("COMMIT");
+    commitWithJournal();
     tranCount_ = 0;
-    pendingJournal_.clear();
 }
 
 int EmbeddedSession::callCount(const std::string& op) {
     Stmt count(*db_, "SELECT count(*) FROM test_journal WHERE op = ? COLLATE NOCASE");
     count.bind(1, Value(op));
     count.step();
-    return static_cast<int>(count.integer(0));
+    return static_cast<int>(count.integer(0)) + pending_->count(op);
 }
 
 void EmbeddedSession::checkInjectedFailure(const std::string& op) {
+    if (!isTest()) return;
     // Counting the calls is left out while nothing is injected for them.
     Stmt any(*db_, "SELECT 1 FROM test_faults WHERE op = ? LIMIT 1");
     any.bind(1, Value(op));
@@ -166,6 +243,7 @@ void EmbeddedSession::checkInjectedFailure(const std::string& op) {
 }
 
 bool EmbeddedSession::loadForcedAnswer(const std::string& op, Outcome& o) {
+    if (!isTest()) return false;
     Stmt any(*db_, "SELECT 1 FROM test_forced_answers WHERE op = ? LIMIT 1");
     any.bind(1, Value(op));
     if (!any.step()) return false;
@@ -198,24 +276,60 @@ bool EmbeddedSession::loadForcedAnswer(const std::string& op, Outcome& o) {
     return true;
 }
 
+void EmbeddedSession::runBody(const ProcedureDef& def, const std::string& op, Outcome& o, std::vector<Value> args,
+                              bool watched) {
+    checkInjectedFailure(op);
+    o = Outcome{};
+    o.call = std::make_unique<ProcCall>(*db_, context_, def, std::move(args));
+    if (loadForcedAnswer(op, o)) return;
+    bool wrote = false;
+    struct Unwatch {
+        Db& db;
+        ~Unwatch() { db.watchWrites(nullptr, nullptr); }
+    } unwatch{*db_};
+    if (watched) db_->watchWrites(&throwWriteNeeded, nullptr);
+    else db_->watchWrites(&noteWrite, &wrote);
+    def.body(*o.call);
+    db_->watchWrites(nullptr, nullptr);
+    if (!watched) readOnlyProcedures().learn(&def, wrote);
+    o.returnValue = o.call->returnValue();
+    o.rows = std::move(o.call->rows());
+}
+
 EmbeddedSession::Outcome EmbeddedSession::run(const ProcedureDef& def, std::vector<Value> args,
                                               JournalRecord record) {
-    // The journal row, the checks and the body share one transaction (or a
-    // savepoint inside the caller's); a failure undoes the procedure's
-    // writes, after which the journal row is written again.
+    const std::string op = record.op;
+    journal(std::move(record));
+    Outcome o;
+    auto asDatabaseError = [](const std::exception& e) -> DatabaseError {
+        if (auto* d = dynamic_cast<const DatabaseError*>(&e)) return *d;
+        return DatabaseError(e.what());
+    };
+    // A procedure known to only read runs as it is: outside a transaction,
+    // or inside the caller's without a savepoint. Should it write after
+    // all, it stops before the write and runs again as a writer.
+    if (readOnlyProcedures().contains(&def)) {
+        try {
+            runBody(def, op, o, args, true);
+            return o;
+        } catch (const WriteNeeded&) {
+            readOnlyProcedures().learn(&def, true);
+        } catch (const std::exception& e) {
+            throw asDatabaseError(e);
+        }
+    }
+    // A writer's work is atomic: a transaction of its own (which also
+    // takes the pending journal) or a savepoint inside the caller's; a
+    // failure undoes the procedure's writes.
     bool own = tranCount_ == 0;
     db_->exec(own ? "BEGIN IMMEDIATE" : "SAVEPOINT procedure_call");
-    Outcome o;
     try {
-        writeJournal(*db_, record);
-        checkInjectedFailure(record.op);
-        o.call = std::make_unique<ProcCall>(*db_, context_, def, std::move(args));
-        if (!loadForcedAnswer(record.op, o)) {
-            def.body(*o.call);
-            o.returnValue = o.call->returnValue();
-            o.rows = std::move(o.call->rows());
+        runBody(def, op, o, std::move(args), false);
+        if (own) {
+            commitWithJournal();
+        } else {
+            db_->exec("RELEASE procedure_call");
         }
-        db_->exec(own ? "COMMIT" : "RELEASE procedure_call");
     } catch (const std::exception& e) {
         try {
             if (own) {
@@ -224,13 +338,10 @@ EmbeddedSession::Outcome EmbeddedSession::run(const ProcedureDef& def, std::vect
                 db_->exec("ROLLBACK TO procedure_call");
                 db_->exec("RELEASE procedure_call");
             }
-            journal(std::move(record));
         } catch (...) {
         }
-        if (dynamic_cast<const DatabaseError*>(&e)) throw;
-        throw DatabaseError(e.what());
+        throw asDatabaseError(e);
     }
-    if (!own) pendingJournal_.push_back(std::move(record));
     return o;
 }
 

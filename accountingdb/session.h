@@ -1,14 +1,16 @@
 #pragma once
 // One session of the embedded accounting database: the login checked
 // against its technical logins, the transaction commands with an
-// @@TRANCOUNT of its own, the registered procedures and texts, the call
-// journal, and the test's injected failures and forced answers.
+// @@TRANCOUNT of its own, the registered procedures and texts; on a test
+// database also the call journal and the test's injected failures and
+// forced answers. A production database is never asked for either.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "accountingdb/journal.h"
 #include "accountingdb/procedures.h"
+#include "accountingdb/schema.h"
 #include "accountingdb/sqlite.h"
 #include "platform/ado/provider.h"
 
@@ -36,22 +38,29 @@ private:
         ado::RowSet rows;
     };
 
+    bool isTest() const { return kind_ == DatabaseKind::Test; }
+    void login(const ado::ConnectionString& values);
     void journal(JournalRecord record);
     void rollback();
     void commit();
-    // Journal, injected failure, forced answer or the body itself.
+    // COMMIT of the open transaction, with the pending journal records in it.
+    void commitWithJournal();
+    // Injected failure, forced answer or the body itself; the journal
+    // record goes to the pending journal first.
     Outcome run(const ProcedureDef& def, std::vector<Value> args, JournalRecord record);
+    // The body (or forced answer) as one call of the procedure; write:
+    // whether it runs inside a transaction or savepoint of its own.
+    void runBody(const ProcedureDef& def, const std::string& op, Outcome& o, std::vector<Value> args, bool watched);
     void checkInjectedFailure(const std::string& op);
     bool loadForcedAnswer(const std::string& op, Outcome& outcome);
     int callCount(const std::string& op);
 
     std::unique_ptr<Db> db_;
+    DatabaseKind kind_ = DatabaseKind::Production;
+    std::shared_ptr<PendingJournal> pending_;
     SessionContext context_;
     int tranCount_ = 0;
     int commandTimeout_ = 30;
-    // Journal records written inside the open transaction: written again
-    // after a rollback, so the journal keeps every call.
-    std::vector<JournalRecord> pendingJournal_;
 };
 
 }  // namespace dravolen::accountingdb

@@ -9,6 +9,22 @@
 #include "platform/text/codepage.h"
 
 namespace dravolen::accountingdb {
+namespace {
+
+// More idle statements than this are finalized rather than kept: the
+// procedures' texts are fixed, so only texts made up at run time overflow.
+constexpr size_t kMaxIdleStatements = 2048;
+
+// How long a new connection waits for another's lock before the session
+// sets its command time-out.
+constexpr int kOpenWaitMs = 60000;
+
+bool isMoneyColumn(sqlite3_stmt* stmt, int i) {
+    const char* declared = sqlite3_column_decltype(stmt, i);
+    return declared && sqlite3_stricmp(declared, "MONEY") == 0;
+}
+
+}  // namespace
 
 int progressCheck(void* self) {
     auto* db = static_cast<Db*>(self);
@@ -24,6 +40,9 @@ Db::Db(const std::string& path, bool create) : path_(path) {
         db_ = nullptr;
         throw ado::DatabaseError(message);
     }
+    // The wait for other connections' locks is set before anything reads
+    // the file, so that opening beside a busy writer waits instead of failing.
+    sqlite3_busy_timeout(db_, kOpenWaitMs);
     sqlite3_extended_result_codes(db_, 0);
     sqlite3_progress_handler(db_, 1000, &progressCheck, this);
     registerTextRules(*this);
@@ -34,7 +53,11 @@ Db::Db(const std::string& path, bool create) : path_(path) {
     exec("PRAGMA synchronous=NORMAL");
 }
 
-Db::~Db() { sqlite3_close_v2(db_); }
+Db::~Db() {
+    for (auto& [sql, idle] : idle_)
+        for (sqlite3_stmt* s : idle) sqlite3_finalize(s);
+    sqlite3_close_v2(db_);
+}
 
 void Db::raise(int code) const {
     if (code == SQLITE_INTERRUPT) throw ado::DatabaseError("Query timeout expired");
@@ -44,6 +67,14 @@ void Db::raise(int code) const {
 }
 
 void Db::exec(std::string_view sql) {
+    // One statement goes through the kept statements; a script is run as it is.
+    std::string_view body = sql;
+    while (!body.empty() && (body.back() == ';' || static_cast<unsigned char>(body.back()) <= ' '))
+        body.remove_suffix(1);
+    if (body.find(';') == std::string_view::npos) {
+        Stmt(*this, body).run();
+        return;
+    }
     int rc = sqlite3_exec(db_, std::string(sql).c_str(), nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) raise(rc);
 }
@@ -62,12 +93,44 @@ void Db::setTimeout(int seconds) {
     }
 }
 
-Stmt::Stmt(Db& db, std::string_view sql) : db_(db) {
-    int rc = sqlite3_prepare_v2(db.handle(), sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr);
-    if (rc != SQLITE_OK) db.raise(rc);
+Db::Idle& Db::slot(std::string_view sql) {
+    auto it = idle_.find(sql);
+    if (it == idle_.end()) it = idle_.emplace(std::string(sql), Idle{}).first;
+    return it->second;
 }
 
-Stmt::~Stmt() { sqlite3_finalize(stmt_); }
+sqlite3_stmt* Db::acquire(Idle& idle, std::string_view sql) {
+    if (!idle.empty()) {
+        sqlite3_stmt* s = idle.back();
+        idle.pop_back();
+        --idleCount_;
+        return s;
+    }
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &s,
+                                nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(s);
+        raise(rc);
+    }
+    return s;
+}
+
+void Db::release(Idle& idle, sqlite3_stmt* stmt) {
+    if (!stmt) return;
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (idleCount_ >= kMaxIdleStatements) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    idle.push_back(stmt);
+    ++idleCount_;
+}
+
+Stmt::Stmt(Db& db, std::string_view sql) : db_(db), idle_(&db.slot(sql)) { stmt_ = db.acquire(*idle_, sql); }
+
+Stmt::~Stmt() { db_.release(*idle_, stmt_); }
 
 Stmt& Stmt::bind(int position, const Value& v) {
     int rc = SQLITE_OK;
@@ -75,15 +138,28 @@ Stmt& Stmt::bind(int position, const Value& v) {
         case ValueKind::Null: rc = sqlite3_bind_null(stmt_, position); break;
         case ValueKind::Bool: rc = sqlite3_bind_int(stmt_, position, v.asBool() ? 1 : 0); break;
         case ValueKind::Int: rc = sqlite3_bind_int64(stmt_, position, v.asInt()); break;
-        case ValueKind::Double:
-        case ValueKind::Currency: rc = sqlite3_bind_double(stmt_, position, v.asDouble()); break;
+        case ValueKind::Double: rc = sqlite3_bind_double(stmt_, position, v.asDouble()); break;
+        case ValueKind::Currency: rc = sqlite3_bind_int64(stmt_, position, v.asCurrency().scaled); break;
         case ValueKind::Date: rc = sqlite3_bind_double(stmt_, position, v.asDate().days); break;
-        case ValueKind::String:
+        case ValueKind::String: {
+            const std::string& s = v.asString();
+            bool ascii = true;
+            for (char c : s)
+                if (static_cast<unsigned char>(c) >= 0x80) {
+                    ascii = false;
+                    break;
+                }
+            if (ascii) {
+                rc = sqlite3_bind_text(stmt_, position, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            std::string utf8 = text::cp1250ToUtf8(s);
+            rc = sqlite3_bind_text(stmt_, position, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+            break;
+        }
         case ValueKind::WString: {
-            std::string utf8 = v.kind() == ValueKind::String ? text::cp1250ToUtf8(v.asString())
-                                                               : text::utf16ToUtf8(v.asWString());
-            rc = sqlite3_bind_text(stmt_, position, utf8.data(), static_cast<int>(utf8.size()),
-                                   SQLITE_TRANSIENT);
+            std::string utf8 = text::utf16ToUtf8(v.asWString());
+            rc = sqlite3_bind_text(stmt_, position, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
             break;
         }
         case ValueKind::Bytes: {
@@ -97,6 +173,10 @@ Stmt& Stmt::bind(int position, const Value& v) {
 }
 
 bool Stmt::step() {
+    if (!started_) {
+        started_ = true;
+        if (db_.writeWatcher_ && !sqlite3_stmt_readonly(stmt_)) db_.writeWatcher_(db_.writeContext_);
+    }
     int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
@@ -112,6 +192,7 @@ void Stmt::run() {
 void Stmt::reset() {
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
+    started_ = false;
 }
 
 int Stmt::columnCount() const { return sqlite3_column_count(stmt_); }
@@ -123,7 +204,10 @@ double Stmt::real(int i) const { return sqlite3_column_double(stmt_, i); }
 std::string Stmt::text(int i) const {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
     if (!p) return {};
-    return text::utf8ToCp1250(std::string_view(p, sqlite3_column_bytes(stmt_, i)));
+    std::string_view utf8(p, sqlite3_column_bytes(stmt_, i));
+    for (char c : utf8)
+        if (static_cast<unsigned char>(c) >= 0x80) return text::utf8ToCp1250(utf8);
+    return std::string(utf8);
 }
 
 std::string Stmt::textUtf8(int i) const {
@@ -131,10 +215,20 @@ std::string Stmt::textUtf8(int i) const {
     return p ? std::string(p, sqlite3_column_bytes(stmt_, i)) : std::string();
 }
 
+Value Stmt::amount(int i) const {
+    switch (sqlite3_column_type(stmt_, i)) {
+        case SQLITE_NULL: return Value();
+        case SQLITE_INTEGER: return Value(Currency::fromScaled(integer(i)));
+        default: return Value(Currency::fromDouble(real(i) / 10000.0));
+    }
+}
+
 Value Stmt::value(int i) const {
     switch (sqlite3_column_type(stmt_, i)) {
         case SQLITE_NULL: return Value();
-        case SQLITE_INTEGER: return Value(integer(i));
+        case SQLITE_INTEGER:
+            if (isMoneyColumn(stmt_, i)) return Value(Currency::fromScaled(integer(i)));
+            return Value(integer(i));
         case SQLITE_FLOAT: return Value(real(i));
         case SQLITE_BLOB: {
             const auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt_, i));
@@ -146,20 +240,9 @@ Value Stmt::value(int i) const {
 
 namespace {
 
-std::string upperOfUtf8(const unsigned char* p, int n) {
-    std::string cp = text::upperCp1250(text::utf8ToCp1250(std::string_view(reinterpret_cast<const char*>(p), n)));
-    return cp;
-}
-
 int compareNoCase(void*, int n1, const void* a, int n2, const void* b) {
-    std::string x = upperOfUtf8(static_cast<const unsigned char*>(a), n1);
-    std::string y = upperOfUtf8(static_cast<const unsigned char*>(b), n2);
-    // Trailing blanks do not count, as in SQL Server's comparisons.
-    while (!x.empty() && x.back() == ' ') x.pop_back();
-    while (!y.empty() && y.back() == ' ') y.pop_back();
-    int c = std::memcmp(x.data(), y.data(), std::min(x.size(), y.size()));
-    if (c != 0) return c;
-    return x.size() < y.size() ? -1 : (x.size() > y.size() ? 1 : 0);
+    return text::compareUtf8NoCase(std::string_view(static_cast<const char*>(a), n1),
+                                   std::string_view(static_cast<const char*>(b), n2));
 }
 
 void plUpper(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -167,7 +250,8 @@ void plUpper(sqlite3_context* ctx, int, sqlite3_value** argv) {
         sqlite3_result_null(ctx);
         return;
     }
-    std::string upper = text::cp1250ToUtf8(upperOfUtf8(sqlite3_value_text(argv[0]), sqlite3_value_bytes(argv[0])));
+    std::string_view utf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0]));
+    std::string upper = text::cp1250ToUtf8(text::upperCp1250(text::utf8ToCp1250(utf8)));
     sqlite3_result_text(ctx, upper.data(), static_cast<int>(upper.size()), SQLITE_TRANSIENT);
 }
 

@@ -2,12 +2,23 @@
 // A thin layer over the sqlite3 C API for the embedded accounting database:
 // one open database file and prepared statements binding and reading our
 // values. Texts are Windows-1250 in our values and UTF-8 in the file.
+//
+// Amounts are exact: a currency value goes in as an integer scaled by
+// 10 000, and a column declared MONEY reads back as currency. A computed
+// amount (sum(), an expression) has no declared type: read it with amount().
+//
+// A connection keeps its prepared statements by SQL text: a Stmt made again
+// with the same text reuses the one prepared before, so a procedure writes
+// its statements where it needs them and pays the preparation once.
 #include <chrono>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/value/value.h"
 
@@ -19,7 +30,8 @@ namespace dravolen::accountingdb {
 class Db {
 public:
     // Raises ado::DatabaseError when the file cannot be opened; create:
-    // whether a missing file may be made.
+    // whether a missing file may be made. Another connection's lock is
+    // waited for (up to 60 s until setTimeout says otherwise).
     Db(const std::string& path, bool create);
     ~Db();
     Db(const Db&) = delete;
@@ -39,10 +51,34 @@ public:
 
     [[noreturn]] void raise(int code) const;
 
+    // Called before the first step of a statement that writes, while a
+    // watcher is set (the session's read-only procedure calls).
+    using WriteWatcher = void (*)(void* context);
+    void watchWrites(WriteWatcher watcher, void* context) {
+        writeWatcher_ = watcher;
+        writeContext_ = context;
+    }
+
 private:
+    friend class Stmt;
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    using Idle = std::vector<sqlite3_stmt*>;
+    // The prepared statements of one text not in use; the slot stays put.
+    Idle& slot(std::string_view sql);
+    sqlite3_stmt* acquire(Idle& idle, std::string_view sql);
+    void release(Idle& idle, sqlite3_stmt* stmt);
+
     sqlite3* db_ = nullptr;
     std::string path_;
     std::optional<std::chrono::steady_clock::time_point> deadline_;
+    // Prepared statements not in use, by SQL text.
+    std::unordered_map<std::string, Idle, TextHash, std::equal_to<>> idle_;
+    size_t idleCount_ = 0;
+    WriteWatcher writeWatcher_ = nullptr;
+    void* writeContext_ = nullptr;
     friend int progressCheck(void*);
 };
 
@@ -53,8 +89,9 @@ public:
     Stmt(const Stmt&) = delete;
     Stmt& operator=(const Stmt&) = delete;
 
-    // Positions count from 1. Strings go in as UTF-8, currency and dates as
-    // real numbers, Booleans as 0 or 1.
+    // Positions count from 1. Strings go in as UTF-8, currency as an
+    // integer scaled by 10 000, doubles and dates as real numbers, Booleans
+    // as 0 or 1.
     Stmt& bind(int position, const Value& value);
     // Binds the values to the placeholders 1, 2, ... in their order.
     Stmt& bindAll(std::initializer_list<Value> values) {
@@ -71,8 +108,12 @@ public:
     int columnCount() const;
     std::string columnName(int i) const;
     bool isNull(int i) const;
-    // Integers as Int, reals as Double, texts as Windows-1250 String.
+    // Integers as Int (as Currency in a MONEY column), reals as Double,
+    // texts as Windows-1250 String.
     Value value(int i) const;
+    // An amount kept as an integer scaled by 10 000 (a MONEY column or a
+    // sum of one) as Currency; Null stays Null.
+    Value amount(int i) const;
     std::int64_t integer(int i) const;
     double real(int i) const;
     // Windows-1250 text; Null gives the empty text.
@@ -82,6 +123,8 @@ public:
 private:
     Db& db_;
     sqlite3_stmt* stmt_ = nullptr;
+    Db::Idle* idle_ = nullptr;
+    bool started_ = false;
 };
 
 // The comparisons SQL Server makes under a case-insensitive collation:

@@ -3,7 +3,9 @@
 #include <cctype>
 #include <stdexcept>
 
+#include "accountingdb/create_database.h"
 #include "accountingdb/journal.h"
+#include "accountingdb/schema.h"
 #include "platform/text/codepage.h"
 
 namespace dravolen::accountingdb {
@@ -20,9 +22,26 @@ const Value& JournalEntry::param(std::string_view name) const {
     throw std::out_of_range("The journal entry " + std::to_string(seq) + " has no parameter " + std::string(name));
 }
 
-TestControl::TestControl(const std::string& databaseFile) : db_(databaseFile, false) { db_.setTimeout(30); }
+std::string TestControl::createTestDatabase(const std::string& dataFolder, std::string_view name, bool demo,
+                                            std::string_view techLogin, std::string_view techPassword) {
+    return createDatabase(dataFolder, name, demo, techLogin, techPassword, DatabaseKind::Test);
+}
+
+TestControl::TestControl(const std::string& databaseFile) : db_(databaseFile, false) {
+    db_.setTimeout(30);
+    test_ = schemaVersion(db_) > 0 && databaseKind(db_) == DatabaseKind::Test;
+    if (test_) pending_ = PendingJournal::of(databaseFile);
+}
+
+void TestControl::flushJournal() {
+    if (!test_)
+        throw std::logic_error("The database " + db_.path() +
+                               " is a production database: it has no journal, failures or forced answers");
+    pending_->flush(db_);
+}
 
 std::vector<JournalEntry> TestControl::journal() {
+    flushJournal();
     std::vector<JournalEntry> out;
     Stmt head(db_, "SELECT seq, kind, name, op, application FROM test_journal ORDER BY seq");
     while (head.step())
@@ -44,6 +63,7 @@ std::vector<JournalEntry> TestControl::calls(std::string_view procedure) {
 }
 
 void TestControl::injectFailure(std::string_view procedure, int nth, std::string_view message) {
+    flushJournal();
     exec("INSERT INTO test_faults (op, nth, message) VALUES (?, ?, ?)",
          {Value(std::string(procedure)), Value(nth), Value(std::string(message))});
 }
@@ -51,6 +71,7 @@ void TestControl::injectFailure(std::string_view procedure, int nth, std::string
 void TestControl::injectCommitFailure(int nth, std::string_view message) { injectFailure("COMMIT", nth, message); }
 
 void TestControl::forceAnswer(std::string_view procedure, int nth, const ForcedAnswer& answer) {
+    flushJournal();
     db_.exec("BEGIN IMMEDIATE");
     try {
         exec("INSERT INTO test_forced_answers (op, nth, return_value, has_rows) VALUES (?, ?, ?, ?)",
@@ -83,6 +104,8 @@ void TestControl::forceAnswer(std::string_view procedure, int nth, const ForcedA
 }
 
 void TestControl::clear() {
+    flushJournal();
+    pending_->clear();
     db_.exec(
         "BEGIN IMMEDIATE; DELETE FROM test_journal; DELETE FROM test_journal_params; DELETE FROM test_faults; "
         "DELETE FROM test_forced_answers; DELETE FROM test_forced_outputs; DELETE FROM test_forced_fields; "
@@ -90,6 +113,7 @@ void TestControl::clear() {
 }
 
 ado::RowSet TestControl::query(std::string_view sql, const std::vector<Value>& params) {
+    if (test_) pending_->flush(db_);
     Stmt q(db_, sql);
     for (size_t i = 0; i < params.size(); ++i) q.bind(static_cast<int>(i + 1), params[i]);
     ado::RowSet rows;
@@ -111,6 +135,7 @@ std::int64_t TestControl::count(std::string_view table) {
 }
 
 void TestControl::exec(std::string_view sql, const std::vector<Value>& params) {
+    if (test_) pending_->flush(db_);
     Stmt s(db_, sql);
     for (size_t i = 0; i < params.size(); ++i) s.bind(static_cast<int>(i + 1), params[i]);
     s.run();

@@ -2,12 +2,14 @@
 // Test support over the embedded database's own tables: the journal of
 // every command and call, injected failures and forced answers. Opened on
 // the database file beside the sessions that use it.
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "accountingdb/journal.h"
 #include "accountingdb/sqlite.h"
 #include "platform/ado/provider.h"
 
@@ -34,6 +36,13 @@ struct ForcedAnswer {
 
 class TestControl {
 public:
+    // Makes a test database: the schema with the journal, the injected
+    // failures and the forced answers (see createDatabase).
+    static std::string createTestDatabase(const std::string& dataFolder, std::string_view name, bool demo,
+                                          std::string_view techLogin, std::string_view techPassword);
+
+    // Any database may be read and prepared; the journal, the failures and
+    // the forced answers are refused on a production database.
     explicit TestControl(const std::string& databaseFile);
 
     std::vector<JournalEntry> journal();
@@ -57,7 +66,13 @@ public:
     void exec(std::string_view sql, const std::vector<Value>& params = {});
 
 private:
+    // The journal records this process's sessions have not written yet,
+    // written now; refuses a production database.
+    void flushJournal();
+
     Db db_;
+    bool test_ = false;
+    std::shared_ptr<PendingJournal> pending_;
 };
 
 }  // namespace dravolen::accountingdb

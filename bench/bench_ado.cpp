@@ -11,6 +11,7 @@
 #include <string>
 
 #include "accountingdb/create_database.h"
+#include "accountingdb/test_control.h"
 #include "accountingdb/embedded_provider.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/param_values.h"
@@ -28,7 +29,7 @@ struct Fixture {
         if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder");
         folder = pattern;
         accountingdb::registerEmbeddedProvider(folder);
-        file = accountingdb::createDatabase(folder, "bench", true, "tech", "bench-password");
+        file = accountingdb::TestControl::createTestDatabase(folder, "bench", true, "tech", "bench-password");
     }
     ~Fixture() { std::filesystem::remove_all(folder); }
 };

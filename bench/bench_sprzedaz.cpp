@@ -1,18 +1,26 @@
 // The step-by-step sales posting of a register of 1 000 positions on the
 // embedded accounting database: the time of the whole posting, and how much
 // of it the database spent in its procedures and commands (counters
-// "database_ms" and "service_ms" per posting).
+// "database_ms" and "service_ms" per posting); and the memory of a call
+// with a packet of some 50 MB that is refused after loading it
+// (peak_memory_ratio: the most the call held at once, as a multiple of the
+// packet's characters; target at most 3), and of one over the size bound
+// (refused before it is converted; target near 0).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 
 #include "accountingdb/create_database.h"
+#include "accountingdb/test_control.h"
 #include "accountingdb/session.h"
 #include "platform/com/guid.h"
 #include "platform/registry/registry.h"
@@ -21,6 +29,31 @@
 #include "sales/rejestr_sprzedazy_krokowo.h"
 #include "service/ksiegowanie.h"
 #include "service/rejestracja.h"
+
+namespace {
+
+// Memory counted only while a measured call runs.
+std::atomic<bool> gCounting{false};
+std::atomic<long long> gLive{0}, gPeak{0};
+
+}  // namespace
+
+void* operator new(std::size_t n) {
+    void* p = std::malloc(n ? n : 1);
+    if (!p) throw std::bad_alloc();
+    if (gCounting) {
+        long long live = gLive += static_cast<long long>(malloc_usable_size(p));
+        long long peak = gPeak.load();
+        while (live > peak && !gPeak.compare_exchange_weak(peak, live)) {
+        }
+    }
+    return p;
+}
+void operator delete(void* p) noexcept {
+    if (p && gCounting) gLive -= static_cast<long long>(malloc_usable_size(p));
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace {
 
@@ -80,7 +113,7 @@ struct Swiat {
             registry::Registry reg(folder + "registry");
             service::ZarejestrujKlase(reg, folder + "libdravolen.so");
         }
-        accountingdb::createDatabase(dane, "ksiegi", true, "tech", "bench-password-of-some-length");
+        accountingdb::TestControl::createTestDatabase(dane, "ksiegi", true, "tech", "bench-password-of-some-length");
         modul = std::make_unique<service::TKsiegowanie>();
         modul->MtsDataModuleCreate(folder + "libdravolen.so");
         ado::registerProvider("embedded-mierzony",
@@ -129,10 +162,7 @@ double data(int y, int m, int d) {
     return out;
 }
 
-void BM_RejestrTysiacaPozycji(benchmark::State& state) {
-    static Swiat swiat;
-    const int ile = static_cast<int>(state.range(0));
-    const std::u16string pakiet = pozycje(ile);
+sales::ParametryRejestruSprzedazy parametry(const std::u16string& pakiet, int ile) {
     sales::ParametryRejestruSprzedazy p;
     p.plogin = "bench";
     p.pPozycje = pakiet;
@@ -152,6 +182,14 @@ void BM_RejestrTysiacaPozycji(benchmark::State& state) {
     p.pSYMBOL_WALUTY = "PLN";
     p.pObslugaKsiegowan = "N";
     p.pAKTUALIZUJ = "N";
+    return p;
+}
+
+void BM_RejestrTysiacaPozycji(benchmark::State& state) {
+    static Swiat swiat;
+    const int ile = static_cast<int>(state.range(0));
+    const std::u16string pakiet = pozycje(ile);
+    sales::ParametryRejestruSprzedazy p = parametry(pakiet, ile);
 
     Clock::duration razem{};
     czasBazy = {};
@@ -173,6 +211,40 @@ void BM_RejestrTysiacaPozycji(benchmark::State& state) {
 }
 
 BENCHMARK(BM_RejestrTysiacaPozycji)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// One call with a packet of about `range(0)` MB, refused at the fiscal-year
+// lookup (a company the database lacks) after the packet has been read.
+void BM_PamiecDuzegoPakietu(benchmark::State& state) {
+    static Swiat swiat;
+    const std::size_t megabajty = static_cast<std::size_t>(state.range(0));
+    const std::size_t wiersz = pozycje(2).size() - pozycje(1).size();
+    const int ile = static_cast<int>((megabajty << 20) / wiersz);
+    const std::u16string pakiet = pozycje(ile);
+    sales::ParametryRejestruSprzedazy p = parametry(pakiet, ile);
+    p.pID_FIRMY = 999;
+    double ratio = 0;
+    for (auto _ : state) {
+        p.pID_KLUCZ_OBCY = Value(com::formatGuid(com::generateGuid()));
+        sales::WynikRejestruSprzedazy w;
+        gLive = 0;
+        gPeak = 0;
+        gCounting = true;
+        bool refused = false;
+        try {
+            sales::DodajRejestrSprzedazyKrokowo(*swiat.modul, sales::kWersja_9_6_0, p, w);
+            refused = w.wynik == -1;
+        } catch (const std::exception&) {
+            refused = true;  // an unreadable packet fails the call
+        }
+        gCounting = false;
+        if (!refused) state.SkipWithError("the call was not refused");
+        ratio = static_cast<double>(gPeak.load()) / static_cast<double>(pakiet.size());
+    }
+    state.counters["peak_memory_ratio"] = ratio;
+    state.counters["packet_mb"] = static_cast<double>(pakiet.size()) / (1 << 20);
+}
+
+BENCHMARK(BM_PamiecDuzegoPakietu)->Arg(50)->Arg(280)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

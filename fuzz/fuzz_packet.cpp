@@ -20,7 +20,7 @@ bool sameFields(const TClientDataSet& a, const TClientDataSet& b) {
         const auto& y = b.Fields()[i];
         if (x.name != y.name || x.kind != y.kind || x.width != y.width || x.decimals != y.decimals ||
             x.hasDecimals != y.hasDecimals || x.subtype != y.subtype || x.required != y.required ||
-            x.readOnly != y.readOnly || x.hidden != y.hidden || x.otherAttributes != y.otherAttributes)
+            x.readOnly != y.readOnly || x.hidden != y.hidden || x.otherAttributes != y.otherAttributes || x.properties != y.properties)
             return false;
     }
     return true;

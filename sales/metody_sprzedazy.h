@@ -1,24 +1,42 @@
 #pragma once
-// Bodies of the sales register posting methods of IKsiegowanie.
-#include "service/interface/ksiegowanie_interfejs.h"
+// Bodies of the sales register posting methods of IKsiegowanie. Each
+// step-by-step protocol version is a row of the engine; the interface's
+// parameters reach the engine by name (service/interface/parametry_metod.h).
+#include "sales/rejestr_sprzedazy_krokowo.h"
+#include "service/interface/parametry_metod.h"
 
-namespace dravolen::service {
-class TKsiegowanie;
-namespace metody {
+namespace dravolen::sales {
 
-// Books one sales VAT register step by step (protocol version 9_6_0).
-void HurtRejestrSprzedazyDodaj_9_6_0(
-    TKsiegowanie& m, BSTR plogin, BSTR* pblad, LONG pWersjaProtokolu, BSTR pPozycje,
-    BSTR pKsiegowania, BSTR pTransakcjePowiazane, BSTR pKsiegowaniaDoAktualizacji,
-    BSTR pTYP_DOKUMENTU, VARIANT* pID_REJESTRU_ALT, VARIANT* pID_DOKUMENTU_ALT,
-    VARIANT pID_KLUCZ_OBCY, BSTR pSYMBOL_DOKUMENTU, LONG pMIESIAC, LONG pROK,
-    com::DATE pDATA_WYSTAWIENIA_DOK, BSTR pSYMBOL_REJESTRU, BSTR pMPZ, BSTR pMPK, LONG pID_FIRMY,
-    BSTR pTRANSAKCJA, BSTR pWYROZNIK, VARIANT pKOREKTA, BSTR pKONTO, BSTR pKOMENTARZ,
-    com::DATE pDATA_WYSTAWIENIA, com::DATE pDATA_SPRZEDAZY, VARIANT pDATA_OB_PODATK,
-    VARIANT pDATA_POTW_KOR, com::DATE pTERMIN_ZAPLATY, com::CY pKWOTA, com::CY pWALUTA,
-    BSTR pSYMBOL_WALUTY, com::CY pKURS_KSIEG, com::CY pKURS_VAT, BSTR pOKR_DATY_OB_PODATK,
-    BSTR pObslugaKsiegowan, BSTR pWERYFIKACJA, BSTR pAKTUALIZUJ, BSTR pSYMBOL_RODZAJU_FAKTURY,
-    VARIANT pDATA_POTW_KOR_KLIENT, LONG* wynik);
+// Where the engine's answer goes back: the interface's own pointers.
+struct WyjsciaRejestruSprzedazy {
+    com::BSTR* pblad = nullptr;
+    com::VARIANT* pID_REJESTRU_ALT = nullptr;
+    com::VARIANT* pID_DOKUMENTU_ALT = nullptr;
+    com::LONG* wynik = nullptr;
+};
 
-}  // namespace metody
-}  // namespace dravolen::service
+// Runs the engine for one version and hands its answer back through the
+// interface's parameters, also when the call fails as a COM error.
+void DodajRejestrSprzedazyKrokowoIZwroc(service::TKsiegowanie& m, const WersjaRejestruSprzedazy& wersja,
+                                        const ParametryRejestruSprzedazy& p,
+                                        const WyjsciaRejestruSprzedazy& w);
+
+}  // namespace dravolen::sales
+
+namespace dravolen::service::metody {
+
+#define DRAVOLEN_SPRZEDAZ_KROKOWO(Metoda, wiersz)                                          \
+    DRAVOLEN_CIALO_METODY(Metoda, sales::ParametryRejestruSprzedazy,                      \
+                          sales::WyjsciaRejestruSprzedazy, sales::DodajRejestrSprzedazyKrokowoIZwroc, \
+                          sales::wiersz)
+DRAVOLEN_SPRZEDAZ_KROKOWO(HurtRejestrSprzedazyDodaj, kWersja_1)
+DRAVOLEN_SPRZEDAZ_KROKOWO(HurtRejestrSprzedazyDodaj_8_2_0, kWersja_8_2_0)
+DRAVOLEN_SPRZEDAZ_KROKOWO(HurtRejestrSprzedazyDodaj_8_7_0, kWersja_8_7_0)
+DRAVOLEN_SPRZEDAZ_KROKOWO(HurtRejestrSprzedazyDodaj_9_1_0, kWersja_9_1_0)
+DRAVOLEN_SPRZEDAZ_KROKOWO(HurtRejestrSprzedazyDodaj_9_6_0, kWersja_9_6_0)
+DRAVOLEN_SPRZEDAZ_KROKOWO(HurtRejestrSprzedazyDodaj_10_1_0, kWersja_10_1_0)
+DRAVOLEN_SPRZEDAZ_KROKOWO(HurtRejestrSprzedazyDodaj_11_5_0, kWersja_11_5_0)
+DRAVOLEN_SPRZEDAZ_KROKOWO(HurtRejestrSprzedazyDodaj_12_1_0, kWersja_12_1_0)
+#undef DRAVOLEN_SPRZEDAZ_KROKOWO
+
+}  // namespace dravolen::service::metody

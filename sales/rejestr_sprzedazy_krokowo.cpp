@@ -1,9 +1,11 @@
 #include "sales/rejestr_sprzedazy_krokowo.h"
 
+#include <deque>
 #include <exception>
 #include <memory>
 #include <span>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/com/guid.h"
 #include "platform/datasets/client_dataset.h"
@@ -15,25 +17,97 @@
 #include "service/log.h"
 #include "service/pakiety.h"
 #include "service/sprawdzenia.h"
+#include "service/zrzut_parametrow.h"
 
 namespace dravolen::sales {
 
-const WersjaRejestruSprzedazy kWersja_9_6_0{
-    .kontekst = "HurtRejestrSprzedazyDodaj_9_6_0",
-    .regulaDatKorekty = true,
+// Each version is the one before it with what it changed.
+namespace {
+template <class Zmiana>
+constexpr WersjaRejestruSprzedazy po(WersjaRejestruSprzedazy wersja, const char* kontekst,
+                                     Zmiana zmiana) {
+    wersja.kontekst = kontekst;
+    zmiana(wersja);
+    return wersja;
+}
+}  // namespace
+
+constexpr WersjaRejestruSprzedazy kWersja_1{
+    .kontekst = "HurtRejestrSprzedazyDodaj",
+    .zrzut = ZrzutParametrowRejestru::Brak,
+    .regulaDatKorekty = false,
     .bladPozarejestrowych = service::BladPozarejestrowych::Numer700013,
-    .spWyszukanieDokumentu = "spZwrocDokumentWaluta",
-    .wyszukanieZWaluta = true,
-    .dokumentWalutyObcej = true,
-    .spNaglowekRS = "spDodajRS_9_6_0",
-    .spNaglowekRSNumer = "spDodajRSNumer_9_6_0",
-    .spNaglowekRSW = "spDodajRSUE_9_6_0",
+    .spIdRejestruPoKluczu = nullptr,
+    .spWyszukanieDokumentu = "spZwrocDokumentNrObcy_5_8_0",
+    .wyszukanieZWaluta = false,
+    .dokumentWalutyObcej = false,
+    .spNaglowekRS = "spDodajRS_3_6_0",
+    .spNaglowekRSNumer = "spDodajRSNumer_3_6_0",
+    .spNaglowekRSW = "spDodajRSUE",
     .spSprzedawca = nullptr,
-    .spPozycjaRS = "spDodajPozycjeRS_9_6_0",
-    .spPozycjaRSW = "spDodajPozycjeRSUE_9_6_0",
-    .spKsiegowanie = "spDodajKsiegowanieRS_8_2_0",
-    .transakcjePowiazane = service::WersjaTransakcjiPowiazanych::Od_8_2_0,
+    .spPozycjaRS = "spDodajPozycjeRS",
+    .spPozycjaRSW = "spDodajPozycjeRSUE",
+    .spKsiegowanie = "spDodajKsiegowanieRS",
+    .transakcjePowiazane = service::WersjaTransakcjiPowiazanych::Pierwsza,
 };
+
+// Postings linked to the register; related transactions with four values.
+constexpr WersjaRejestruSprzedazy kWersja_8_2_0 =
+    po(kWersja_1, "HurtRejestrSprzedazyDodaj_8_2_0", [](WersjaRejestruSprzedazy& w) {
+        w.spKsiegowanie = "spDodajKsiegowanieRS_8_2_0";
+        w.transakcjePowiazane = service::WersjaTransakcjiPowiazanych::Od_8_2_0;
+    });
+
+// The posting updates come with the parameter pKsiegowaniaDoAktualizacji.
+constexpr WersjaRejestruSprzedazy kWersja_8_7_0 =
+    po(kWersja_8_2_0, "HurtRejestrSprzedazyDodaj_8_7_0", [](WersjaRejestruSprzedazy&) {});
+
+// The customer's confirmation date on the RS header; the lookup with the currency.
+constexpr WersjaRejestruSprzedazy kWersja_9_1_0 =
+    po(kWersja_8_7_0, "HurtRejestrSprzedazyDodaj_9_1_0", [](WersjaRejestruSprzedazy& w) {
+        w.spWyszukanieDokumentu = "spZwrocDokumentWaluta";
+        w.wyszukanieZWaluta = true;
+        w.spNaglowekRS = "spDodajRS_9_1_0";
+        w.spNaglowekRSNumer = "spDodajRSNumer_9_1_0";
+    });
+
+// The correction-date rule, foreign-currency documents reused, the
+// positions' currency amounts and the two rates.
+constexpr WersjaRejestruSprzedazy kWersja_9_6_0 =
+    po(kWersja_9_1_0, "HurtRejestrSprzedazyDodaj_9_6_0", [](WersjaRejestruSprzedazy& w) {
+        w.regulaDatKorekty = true;
+        w.dokumentWalutyObcej = true;
+        w.spNaglowekRS = "spDodajRS_9_6_0";
+        w.spNaglowekRSNumer = "spDodajRSNumer_9_6_0";
+        w.spNaglowekRSW = "spDodajRSUE_9_6_0";
+        w.spPozycjaRS = "spDodajPozycjeRS_9_6_0";
+        w.spPozycjaRSW = "spDodajPozycjeRSUE_9_6_0";
+    });
+
+// The seller in the header's transaction; the parameter dump.
+constexpr WersjaRejestruSprzedazy kWersja_10_1_0 =
+    po(kWersja_9_6_0, "HurtRejestrSprzedazyDodaj_10_1_0", [](WersjaRejestruSprzedazy& w) {
+        w.zrzut = ZrzutParametrowRejestru::Od_10_1_0;
+        w.spSprzedawca = "spUzupelnijSprzedawce";
+    });
+
+// The fiscalisation flag on RS headers and in the dump.
+constexpr WersjaRejestruSprzedazy kWersja_11_5_0 =
+    po(kWersja_10_1_0, "HurtRejestrSprzedazyDodaj_11_5_0", [](WersjaRejestruSprzedazy& w) {
+        w.zrzut = ZrzutParametrowRejestru::Od_11_5_0;
+        w.spNaglowekRS = "spDodajRS_11_5_0";
+        w.spNaglowekRSNumer = "spDodajRSNumer_11_5_0";
+    });
+
+// One RS header procedure for new and kept numbers; the replaced RS
+// register found by key; the clean-up error in its coded form.
+constexpr WersjaRejestruSprzedazy kWersja_12_1_0 =
+    po(kWersja_11_5_0, "HurtRejestrSprzedazyDodaj_12_1_0", [](WersjaRejestruSprzedazy& w) {
+        w.bladPozarejestrowych = service::BladPozarejestrowych::Kod70013;
+        w.spIdRejestruPoKluczu = "spKluczeObceZwrocIdRejestru";
+        w.spNaglowekRS = "spDodajRS_12_1_0";
+        w.spNaglowekRSNumer = "spDodajRS_12_1_0";
+    });
 
 namespace {
 
@@ -43,6 +117,9 @@ namespace Kod = service::KodKrokuImportu;
 
 // The service's Polish texts are Windows-1250.
 std::string cp(const char* utf8) { return text::utf8ToCp1250(utf8); }
+
+// The application identifier that the one-procedure RS header receives.
+constexpr std::string_view kIdAplikacji = "{760E0659-20CC-465D-AE3E-35CC67741E80}";
 
 Value nowyGuid() { return Value(com::formatGuid(com::generateGuid())); }
 
@@ -76,6 +153,74 @@ std::string dataLubNull(const Value& data) {
                          : text::formatDate(text::decodeDate(data.asDate().days), "yyyy-mm-dd");
 }
 
+// The lines of the parameter dump after "pLogin", in their order, each with
+// the first version that writes it.
+struct WierszZrzutu {
+    const char* etykieta;
+    ZrzutParametrowRejestru od;
+    // The line's value; texts converted for the dump are kept in `teksty`.
+    service::zrzut::Pozycja (*wartosc)(const char* etykieta, const ParametryRejestruSprzedazy& p,
+                                       const WynikRejestruSprzedazy& w,
+                                       std::deque<std::u16string>& teksty);
+};
+
+using P = const ParametryRejestruSprzedazy&;
+using W = const WynikRejestruSprzedazy&;
+using T = std::deque<std::u16string>&;
+namespace zrzut = service::zrzut;
+constexpr auto kOd10 = ZrzutParametrowRejestru::Od_10_1_0;
+
+// A text parameter of the call, as the dump shows it.
+std::u16string_view tekstZrzutu(T teksty, const std::string& tekst) {
+    return teksty.emplace_back(text::cp1250ToUtf16(tekst));
+}
+
+#define DRAVOLEN_ZRZUT_TEKST(etykieta, pole) \
+    {etykieta, kOd10, [](const char* e, P p, W, T t) { return zrzut::Tekst(e, tekstZrzutu(t, p.pole)); }}
+#define DRAVOLEN_ZRZUT(etykieta, rodzaj, wyrazenie) \
+    {etykieta, kOd10, [](const char* e, [[maybe_unused]] P p, [[maybe_unused]] W w, T) { \
+         return zrzut::rodzaj(e, wyrazenie); }}
+const WierszZrzutu kZrzut[] = {
+    DRAVOLEN_ZRZUT_TEKST("    pTYP_DOKUMENTU:", pTYP_DOKUMENTU),
+    DRAVOLEN_ZRZUT("    pID_REJESTRU_ALT: ", Wariant, w.pID_REJESTRU_ALT),
+    DRAVOLEN_ZRZUT("    pID_DOKUMENTU_ALT: ", Wariant, w.pID_DOKUMENTU_ALT),
+    DRAVOLEN_ZRZUT("    pID_KLUCZ_OBCY: ", Wariant, p.pID_KLUCZ_OBCY),
+    DRAVOLEN_ZRZUT_TEKST("    pSYMBOL_DOKUMENTU:", pSYMBOL_DOKUMENTU),
+    DRAVOLEN_ZRZUT("    pMIESIAC: ", Liczba, p.pMIESIAC),
+    DRAVOLEN_ZRZUT("    pROK: ", Liczba, p.pROK),
+    DRAVOLEN_ZRZUT("    pDATA_WYSTAWIENIA_DOK: ", Data, p.pDATA_WYSTAWIENIA_DOK.days),
+    DRAVOLEN_ZRZUT_TEKST("    pSYMBOL_REJESTRU: ", pSYMBOL_REJESTRU),
+    DRAVOLEN_ZRZUT_TEKST("    pMPZ: ", pMPZ),
+    DRAVOLEN_ZRZUT_TEKST("    pMPK: ", pMPK),
+    DRAVOLEN_ZRZUT("    pID_FIRMY: ", Liczba, p.pID_FIRMY),
+    DRAVOLEN_ZRZUT_TEKST("    pTRANSAKCJA: ", pTRANSAKCJA),
+    DRAVOLEN_ZRZUT_TEKST("    pWYROZNIK: ", pWYROZNIK),
+    DRAVOLEN_ZRZUT_TEKST("    pKONTO: ", pKONTO),
+    DRAVOLEN_ZRZUT_TEKST("    pKOMENTARZ: ", pKOMENTARZ),
+    DRAVOLEN_ZRZUT("    pDATA_WYSTAWIENIA: ", Data, p.pDATA_WYSTAWIENIA.days),
+    DRAVOLEN_ZRZUT("    pDATA_SPRZEDAZY: ", Data, p.pDATA_SPRZEDAZY.days),
+    DRAVOLEN_ZRZUT("    pTERMIN_ZAPLATY: ", Data, p.pTERMIN_ZAPLATY.days),
+    DRAVOLEN_ZRZUT("    pKWOTA: ", Kwota, p.pKWOTA),
+    DRAVOLEN_ZRZUT("    pWALUTA: ", Kwota, p.pWALUTA),
+    DRAVOLEN_ZRZUT_TEKST("    pSYMBOL_WALUTY: ", pSYMBOL_WALUTY),
+    DRAVOLEN_ZRZUT("    pKURS_KSIEG: ", Kwota, p.pKURS_KSIEG),
+    DRAVOLEN_ZRZUT("    pKURS_VAT: ", Kwota, p.pKURS_VAT),
+    DRAVOLEN_ZRZUT_TEKST("    pOKR_DATY_OB_PODATK: ", pOKR_DATY_OB_PODATK),
+    DRAVOLEN_ZRZUT_TEKST("    pObslugaKsiegowan: ", pObslugaKsiegowan),
+    DRAVOLEN_ZRZUT_TEKST("    pWERYFIKACJA: ", pWERYFIKACJA),
+    DRAVOLEN_ZRZUT_TEKST("    pAKTUALIZUJ: ", pAKTUALIZUJ),
+    DRAVOLEN_ZRZUT_TEKST("    pSYMBOL_RODZAJU_FAKTURY: ", pSYMBOL_RODZAJU_FAKTURY),
+    DRAVOLEN_ZRZUT_TEKST("    pSPRZEDAWCA: ", pSPRZEDAWCA),
+    {"    pZafiskalizowany: ", ZrzutParametrowRejestru::Od_11_5_0,
+     [](const char* e, P p, W, T t) { return zrzut::Tekst(e, tekstZrzutu(t, p.pZafiskalizowany)); }},
+    DRAVOLEN_ZRZUT("    pPozycje: ", Tekst, p.pPozycje),
+    DRAVOLEN_ZRZUT("    pKsiegowania: ", Tekst, p.pKsiegowania),
+    DRAVOLEN_ZRZUT("    pTransakcjePowiazane: ", Tekst, p.pTransakcjePowiazane),
+    DRAVOLEN_ZRZUT("    pKsiegowaniaDoAktualizacji: ", Tekst, p.pKsiegowaniaDoAktualizacji.value_or(u"")),
+};
+#undef DRAVOLEN_ZRZUT
+#undef DRAVOLEN_ZRZUT_TEKST
+
 class KsiegowanieKrokowe {
   public:
     KsiegowanieKrokowe(service::TKsiegowanie& m, const WersjaRejestruSprzedazy& wersja,
@@ -86,6 +231,7 @@ class KsiegowanieKrokowe {
         if (!FlagaAktualizacji()) return;
         w_.wynik = service::WynikBlad;  // step 2, result preset
         if (!Logowanie()) return;
+        ZrzutParametrow();
         try {
             for (Krok krok : Kroki())
                 if (!(this->*krok)()) break;
@@ -160,6 +306,23 @@ class KsiegowanieKrokowe {
         } catch (const std::exception& e) {
             m_.ZamknijPolaczenie();
             return Koniec(cp("Wystąpił błąd podczas logowania -> ") + e.what());
+        }
+    }
+
+    // The parameter dump after the login, in its own guard: it never stops the call.
+    void ZrzutParametrow() {
+        if (v_.zrzut == ZrzutParametrowRejestru::Brak || text::upperAscii(m_.Testowanie) != "T")
+            return;
+        try {
+            std::deque<std::u16string> teksty;
+            std::vector<service::zrzut::Pozycja> pozycje;
+            for (const WierszZrzutu& wiersz : kZrzut)
+                if (wiersz.od <= v_.zrzut)
+                    pozycje.push_back(wiersz.wartosc(wiersz.etykieta, p_, w_, teksty));
+            service::ZapiszLog(service::ZrzutParametrowLubBlad(text::cp1250ToUtf16(p_.plogin), pozycje),
+                               v_.kontekst);
+        } catch (const std::exception&) {
+            // A log that cannot be written does not stop the posting.
         }
     }
 
@@ -278,6 +441,20 @@ class KsiegowanieKrokowe {
         return blad;
     }
 
+    // The RS register to replace is the one that carries the key: its
+    // identifier becomes the call's. A key without a register leaves Null,
+    // which no deletion can name.
+    void IdRejestruPoKluczu() {
+        TRADOStoredProc& sp = m_.sp(v_.spIdRejestruPoKluczu);
+        sp.beginExecution();
+        sp.setParam("@P_ID_KLUCZ_OBCY", p_.pID_KLUCZ_OBCY);
+        sp.setParam("@P_ID_REJESTRU_ALT", Value());
+        sp.execProc();
+        w_.pID_REJESTRU_ALT = sp.param("@P_ID_REJESTRU_ALT");
+        if (w_.pID_REJESTRU_ALT.isNull())
+            throw ConversionError("Could not convert variant of type (Null) into type (String)");
+    }
+
     bool KontrolaKlucza() {  // step 11, key check
         try {
             if (service::SprawdzKluczeObce(m_, p_.pID_KLUCZ_OBCY, p_.pMPZ, p_.pID_FIRMY) == 0) {
@@ -298,6 +475,7 @@ class KsiegowanieKrokowe {
                 w_.wynik = service::WynikJuzZaksiegowano;
                 return false;
             }
+            if (jestRS() && v_.spIdRejestruPoKluczu) IdRejestruPoKluczu();
             if (std::string blad = UsunRejestr(); !blad.empty()) {
                 w_.pblad = blad;
                 return false;
@@ -576,14 +754,13 @@ class KsiegowanieKrokowe {
             sp.setParam("@ROK", p_.pROK);
             sp.setParam("@MIESIAC", p_.pMIESIAC);
             sp.setParam("@SYMBOL_WALUTY", p_.pSYMBOL_WALUTY);
-            sp.setParam("@KURS", p_.kursDokumentu);
+            sp.setParam("@KURS", p_.pKURS);
             sp.setParam("@OPIS", std::string());
             sp.setParam("@NR_OBCY", std::string());
             m_.RozpocznijTransakcje();
             sp.execProc();
             m_.ZatwierdzTransakcje();
             w_.pID_DOKUMENTU_ALT = id;
-            dokumentUtworzony_ = true;
             return true;
         } catch (const std::exception& e) {
             return KoniecZapisu(cp("Błąd podczas odczytywania parametrów dokumentu -> ") +
@@ -621,7 +798,9 @@ class KsiegowanieKrokowe {
         ustawGdyJest(sp, "@P_DATA_POTW_KOR_KLIENT", p_.pDATA_POTW_KOR_KLIENT);
         ustawGdyJest(sp, "@P_KURS_KSIEG", p_.pKURS_KSIEG);
         ustawGdyJest(sp, "@P_KURS_VAT", p_.pKURS_VAT);
+        ustawGdyJest(sp, "@P_NUMER_POLKI", Value());
         ustawGdyJest(sp, "@P_RSK_ZAFISKALIZOWANY", text::upperAscii(p_.pZafiskalizowany) == "T");
+        ustawGdyJest(sp, "@P_ID_APLIKACJI_GUID", std::string(kIdAplikacji));
     }
 
     bool NaglowekRejestru() {  // step 20, register header with its foreign key
@@ -642,6 +821,8 @@ class KsiegowanieKrokowe {
             klucz.setParam("@ID_FIRMY", p_.pID_FIRMY);
             sp.execProc();
             klucz.execProc();
+            w_.pID_REJESTRU_ALT = sp.param("@ID_REJESTRU_ALT");
+            // The seller goes with the header: committed or rolled back together.
             if (v_.spSprzedawca) {
                 TRADOStoredProc& sprzedawca = m_.sp(v_.spSprzedawca);
                 sprzedawca.beginExecution();
@@ -651,7 +832,6 @@ class KsiegowanieKrokowe {
             }
             m_.ZatwierdzTransakcje();
             naglowekZapisany_ = true;
-            w_.pID_REJESTRU_ALT = sp.param("@ID_REJESTRU_ALT");
             return true;
         } catch (const std::exception& e) {
             return KompensacjaA(e.what());
@@ -785,12 +965,13 @@ class KsiegowanieKrokowe {
     // --- compensations
     // A: the header or a position failed. Only a header this call committed
     // is deleted; when the header itself was refused, the register under
-    // that identifier is not this call's, and only the document this call
-    // created is removed when it is empty.
+    // that identifier is not this call's. The call's document is always
+    // offered for deletion: the database removes it only when it is empty
+    // (a new one, or one that a replacement emptied at step 11).
     bool KompensacjaA(const std::string& komunikat) {
         KoniecZapisu(cp("Błąd podczas dodawania rejestru sprzedaży -> ") + komunikat, Kod::Rejestr);
         if (naglowekZapisany_) Dopisz(UsunRejestr());
-        if (naglowekZapisany_ || dokumentUtworzony_) UsunDokument();
+        UsunDokument();
         return false;
     }
 
@@ -838,7 +1019,6 @@ class KsiegowanieKrokowe {
     Value idRejestruSlownik_;
     Value idMpk_;
     bool nowyDokument_ = false;
-    bool dokumentUtworzony_ = false;
     bool naglowekZapisany_ = false;
 
     std::unique_ptr<TClientDataSet> pozycje_, ksiegowania_, transakcjePowiazane_, aktualizacje_;

@@ -20,14 +20,22 @@ class TKsiegowanie;
 
 namespace dravolen::sales {
 
+// Whether and with which lines a version writes the parameter dump after
+// its login.
+enum class ZrzutParametrowRejestru { Brak, Od_10_1_0, Od_11_5_0 };
+
 // How one protocol version runs the common steps.
 struct WersjaRejestruSprzedazy {
     const char* kontekst;  // the method's name, the context of its log lines
+    // After step 3: the parameter dump when TESTOWANIE is "T".
+    ZrzutParametrowRejestru zrzut;
     // Step 9: the correction-date rule, the VAT totals formed there. Without
     // it the totals are formed inside step 12, and only when step 12 runs.
     bool regulaDatKorekty;
-    // Step 11: the clean-up error of the stray postings.
+    // Step 11: the clean-up error of the stray postings, and the lookup by
+    // key of an RS register to replace (nullptr: the caller's identifier).
     service::BladPozarejestrowych bladPozarejestrowych;
+    const char* spIdRejestruPoKluczu;
     // Step 16: the document lookup; its parameters are named "@P_..." and
     // carry the currency when wyszukanieZWaluta. Without
     // dokumentWalutyObcej only "PLN" documents are looked up and any other
@@ -49,11 +57,21 @@ struct WersjaRejestruSprzedazy {
     service::WersjaTransakcjiPowiazanych transakcjePowiazane;
 };
 
+extern const WersjaRejestruSprzedazy kWersja_1;
+extern const WersjaRejestruSprzedazy kWersja_8_2_0;
+extern const WersjaRejestruSprzedazy kWersja_8_7_0;
+extern const WersjaRejestruSprzedazy kWersja_9_1_0;
 extern const WersjaRejestruSprzedazy kWersja_9_6_0;
+extern const WersjaRejestruSprzedazy kWersja_10_1_0;
+extern const WersjaRejestruSprzedazy kWersja_11_5_0;
+extern const WersjaRejestruSprzedazy kWersja_12_1_0;
 
 // The values of one call, texts in Windows-1250, packets as the caller sent
-// them. Parameters that a version lacks keep their empty defaults.
+// them. Parameters that a version lacks keep their empty defaults. The
+// members carry the interface's parameter names: the methods fill them by
+// name.
 struct ParametryRejestruSprzedazy {
+
     std::string plogin;
     std::u16string_view pPozycje;
     std::u16string_view pKsiegowania;
@@ -83,13 +101,14 @@ struct ParametryRejestruSprzedazy {
     Currency pKWOTA;
     Currency pWALUTA;
     std::string pSYMBOL_WALUTY;
-    // @KURS of a new accounting document: the caller's pKURS in the versions
-    // that have it, 0 from 9_6_0 on.
-    Currency kursDokumentu;
+    // @KURS of a new accounting document in the versions that have it; 0
+    // from 9_6_0 on.
+    Currency pKURS;
     Currency pKURS_KSIEG;
     Currency pKURS_VAT;
     std::string pOKR_DATY_OB_PODATK;
     std::string pObslugaKsiegowan;
+    std::string pWERYFIKACJA;  // only dumped
     std::string pAKTUALIZUJ;
     std::string pSYMBOL_RODZAJU_FAKTURY;
     Value pDATA_POTW_KOR_KLIENT;

@@ -4,7 +4,26 @@
 
 namespace dravolen::service {
 
+namespace {
+
+// The packet's length in Windows-1250, where a pair of surrogates is one
+// character; counted only for a text that may be too large.
+std::size_t dlugoscWCp1250(std::u16string_view pakiet) {
+    if (pakiet.size() <= datasets::kMaxPacketBytes) return pakiet.size();
+    std::size_t pary = 0;
+    for (std::size_t i = 0; i + 1 < pakiet.size(); ++i)
+        if (pakiet[i] >= 0xD800 && pakiet[i] <= 0xDBFF && pakiet[i + 1] >= 0xDC00 && pakiet[i + 1] <= 0xDFFF) ++pary, ++i;
+    return pakiet.size() - pary;
+}
+
+}  // namespace
+
 void WczytajPakiet(datasets::TClientDataSet& cds, std::u16string_view pakiet) {
+    // The size bound is checked on the COM string, before a copy is made.
+    if (dlugoscWCp1250(pakiet) > datasets::kMaxPacketBytes) {
+        cds.Close();
+        throw datasets::PacketError(datasets::kPacketTooLarge);
+    }
     cds.LoadFromXml(text::utf16ToCp1250(pakiet));
 }
 

@@ -1,6 +1,9 @@
 #include "tools/argumenty.h"
 
+#include <cerrno>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -49,7 +52,9 @@ Arguments parseArguments(int argc, char** argv, int first) {
             value.text = readFile(v.substr(1));
         else
             value.text = v;
-        args[upper(a.substr(0, eq))] = value;
+        value.name = a.substr(0, eq);
+        if (!args.emplace(upper(value.name), value).second)
+            throw std::runtime_error("Parameter given twice: " + value.name);
     }
     return args;
 }
@@ -72,20 +77,28 @@ com::VARIANT variantForParameter(com::VARTYPE type, const std::optional<Argument
         case VT_I4: {
             if (!arg) return makeI4(0);
             char* end = nullptr;
-            long v = std::strtol(t.c_str(), &end, 10);
+            errno = 0;
+            long long v = std::strtoll(t.c_str(), &end, 10);
             if (t.empty() || *end) throw std::runtime_error("Not an integer: " + t);
+            if (errno == ERANGE || v < std::numeric_limits<std::int32_t>::min() ||
+                v > std::numeric_limits<std::int32_t>::max())
+                throw std::runtime_error("Does not fit a 32-bit integer: " + t);
             return makeI4(static_cast<std::int32_t>(v));
         }
         case VT_CY: {
             text::Currency c;
-            if (arg && !text::parseCurrency(t, c)) throw std::runtime_error("Not an amount: " + t);
+            if (arg && !text::parseCurrency(t, c))
+                throw std::runtime_error("Not an amount (at most 922337203685477.5807): " + t);
             return makeCy(arg ? c.scaled : 0);
         }
         case VT_R8: {
             if (!arg) return makeR8(0);
             char* end = nullptr;
+            errno = 0;
             double v = std::strtod(t.c_str(), &end);
             if (t.empty() || *end) throw std::runtime_error("Not a number: " + t);
+            if (!std::isfinite(v) || (errno == ERANGE && v != 0))
+                throw std::runtime_error("Does not fit a double: " + t);
             return makeR8(v);
         }
         case VT_DATE: {
@@ -95,7 +108,10 @@ com::VARIANT variantForParameter(com::VARTYPE type, const std::optional<Argument
         }
         case VT_BOOL: {
             std::string u = upper(t);
-            return makeBool(u == "T" || u == "TRUE" || u == "1");
+            const bool yes = u == "T" || u == "TRUE" || u == "1";
+            if (!yes && !(u.empty() || u == "N" || u == "F" || u == "FALSE" || u == "0"))
+                throw std::runtime_error("Not a truth value (T or N): " + t);
+            return makeBool(yes);
         }
         default: throw std::runtime_error("Unsupported parameter type");
     }

@@ -9,20 +9,23 @@
 
 namespace dravolen::tools {
 
-// NAME=VALUE arguments by name (compared without regard to case). A value
-// "@FILE" is the file's content, "null" is Null.
+// NAME=VALUE arguments by name in upper case (names compare without regard
+// to case). A value "@FILE" is the file's content, "null" is Null.
 struct Argument {
     bool isNull = false;
     std::string text;  // UTF-8
+    std::string name;  // as the user wrote it
 };
 using Arguments = std::map<std::string, Argument>;
 
-// Raises std::runtime_error for a malformed argument or an unreadable file.
+// Raises std::runtime_error for a malformed argument, a name given twice or
+// an unreadable file.
 Arguments parseArguments(int argc, char** argv, int first);
 
 // A VARIANT of the parameter's base type from an argument, or the empty
 // value of that type (Null for a VARIANT) when the argument is absent.
-// Raises std::runtime_error for a value the type cannot take.
+// Raises std::runtime_error for a value the type cannot take, a number that
+// does not fit it included.
 com::VARIANT variantForParameter(com::VARTYPE baseType, const std::optional<Argument>& argument);
 
 // One output value as `NAME=VALUE` prints it (UTF-8).

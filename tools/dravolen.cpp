@@ -1,7 +1,6 @@
 // dravolen: registers the library, lists its methods, calls any method by
 // name through IDispatch as a scripting host does, and creates embedded
 // accounting databases.
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,12 +16,14 @@
 
 #include "accountingdb/create_database.h"
 #include "platform/com/bstr.h"
+#include "platform/com/inproc_server.h"
 #include "platform/com/interfaces.h"
 #include "platform/com/type_description.h"
 #include "platform/config/port_settings.h"
 #include "platform/registry/registry.h"
 #include "platform/text/codepage.h"
 #include "tools/argumenty.h"
+#include "tools/wywolanie.h"
 
 using namespace dravolen;
 using com::HRESULT;
@@ -31,14 +32,15 @@ namespace {
 
 constexpr const char* kProgID = "Dravolen.Ksiegowanie";
 
-int usage() {
-    std::cerr << "usage:\n"
+int usage(std::ostream& out, int status) {
+    out << "usage:\n"
                  "  dravolen register LIBRARY      register the library's class\n"
                  "  dravolen unregister LIBRARY    remove its registration\n"
-                 "  dravolen methods               list the methods of Dravolen.Ksiegowanie\n"
+                 "  dravolen methods [METHOD]      list the methods of Dravolen.Ksiegowanie, or one\n"
                  "  dravolen call METHOD [NAME=VALUE|NAME=@FILE|NAME=null]...\n"
-                 "  dravolen init-db NAME [--demo] create an embedded accounting database\n";
-    return 2;
+                 "  dravolen init-db NAME [--demo] create an embedded accounting database\n"
+                 "  dravolen help                  this text\n";
+    return status;
 }
 
 std::string hex(std::uint32_t v) {
@@ -47,39 +49,23 @@ std::string hex(std::uint32_t v) {
     return buf;
 }
 
-void* openLibrary(const std::string& path) {
-    void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!lib) throw std::runtime_error(std::string("Cannot load ") + path + ": " + dlerror());
-    return lib;
-}
-
 template <class F>
-F symbol(void* lib, const char* name) {
-    void* s = dlsym(lib, name);
+F symbol(const com::InprocServer& server, const char* name) {
+    void* s = server.symbol(name);
     if (!s) throw std::runtime_error(std::string("The library has no export ") + name);
     return reinterpret_cast<F>(s);
 }
 
 // The description text of the library's error object for this thread.
-std::string lastError(void* lib) {
-    using GetErrorInfoFn = HRESULT (*)(com::ULONG, com::IErrorInfo**);
-    auto get = reinterpret_cast<GetErrorInfoFn>(dlsym(lib, "GetErrorInfo"));
-    com::IErrorInfo* info = nullptr;
-    if (!get || get(0, &info) != com::S_OK || !info) return {};
-    com::BSTR d = nullptr;
-    info->GetDescription(&d);
-    std::string text = text::utf16ToUtf8(com::bstrView(d));
-    using FreeFn = void (*)(com::BSTR);
-    if (auto freeString = reinterpret_cast<FreeFn>(dlsym(lib, "SysFreeString"))) freeString(d);
-    info->Release();
-    return text;
+std::string lastError(const com::InprocServer& server) {
+    return text::utf16ToUtf8(server.takeErrorDescription());
 }
 
 int registration(const std::string& path, const char* entry) {
-    void* lib = openLibrary(path);
-    HRESULT hr = symbol<HRESULT (*)()>(lib, entry)();
+    com::InprocServer server = com::InprocServer::load(path);
+    HRESULT hr = symbol<HRESULT (*)()>(server, entry)();
     if (com::failed(hr)) {
-        std::cerr << entry << " failed: " << hex(static_cast<std::uint32_t>(hr)) << " " << lastError(lib) << "\n";
+        std::cerr << entry << " failed: " << hex(static_cast<std::uint32_t>(hr)) << " " << lastError(server) << "\n";
         return 1;
     }
     std::cout << entry << ": " << path << "\n";
@@ -88,61 +74,46 @@ int registration(const std::string& path, const char* entry) {
 
 // The library registered for the ProgID, as creation by ProgID finds it.
 struct Loaded {
-    void* library = nullptr;
-    std::string path;
+    com::InprocServer server;
     com::CLSID clsid{};
 };
 
 Loaded findRegistered() {
     registry::Registry reg(registry::Registry::defaultPath());
-    auto clsidText = reg.readString(std::string(kProgID) + "\\CLSID", "");
     Loaded l;
-    if (!clsidText || !com::parseGuid(*clsidText, l.clsid))
+    if (!com::clsidFromProgId(reg, kProgID, l.clsid))
         throw std::runtime_error(std::string(kProgID) + " is not registered (registry " + reg.file() + ")");
-    auto path = reg.readString("CLSID\\" + *clsidText + "\\InprocServer32", "");
-    if (!path || path->empty()) throw std::runtime_error("No InprocServer32 for " + *clsidText);
-    l.path = *path;
-    l.library = openLibrary(l.path);
+    if (com::inprocServerPath(reg, l.clsid).empty())
+        throw std::runtime_error("No InprocServer32 for " + com::formatGuid(l.clsid));
+    l.server = com::InprocServer::forClass(reg, l.clsid);
     return l;
 }
 
 com::IDispatch* createObject(const Loaded& l) {
-    using GetClassObjectFn = HRESULT (*)(const com::CLSID&, const com::IID&, void**);
-    auto getClassObject = symbol<GetClassObjectFn>(l.library, "DllGetClassObject");
-    com::IClassFactory* factory = nullptr;
-    HRESULT hr = getClassObject(l.clsid, com::IClassFactory::iid, reinterpret_cast<void**>(&factory));
-    if (com::failed(hr)) throw std::runtime_error("DllGetClassObject failed: " + hex(static_cast<std::uint32_t>(hr)));
     com::IDispatch* object = nullptr;
-    hr = factory->CreateInstance(nullptr, com::IDispatch::iid, reinterpret_cast<void**>(&object));
-    factory->Release();
+    HRESULT hr = l.server.createInstance(l.clsid, com::IDispatch::iid, reinterpret_cast<void**>(&object));
     if (com::failed(hr))
-        throw std::runtime_error("Creating " + std::string(kProgID) + " failed: " + lastError(l.library));
+        throw std::runtime_error("Creating " + std::string(kProgID) + " failed: " + hex(static_cast<std::uint32_t>(hr)) +
+                                 " " + lastError(l.server));
     return object;
 }
 
 const com::InterfaceDescription& description(const Loaded& l) {
     using DescribeFn = const com::InterfaceDescription* (*)();
-    return *symbol<DescribeFn>(l.library, "DravolenOpisInterfejsu")();
+    return *symbol<DescribeFn>(l.server, "DravolenOpisInterfejsu")();
 }
 
-const char* directionName(com::ParamDirection d) {
-    switch (d) {
-        case com::ParamDirection::In: return "in";
-        case com::ParamDirection::Out: return "out";
-        case com::ParamDirection::InOut: return "in/out";
-        case com::ParamDirection::Retval: return "out, retval";
-    }
-    return "";
-}
-
-int listMethods() {
+// Every method, or the one named, with its DISPID, slot and parameters.
+int listMethods(const char* only) {
     Loaded l = findRegistered();
-    for (const auto& m : description(l).methods()) {
-        std::cout << m.name << "  DISPID " << hex(static_cast<std::uint32_t>(m.dispid)) << "  slot " << m.slot << "\n";
-        for (const auto& p : m.params)
-            std::cout << "    " << p.name << " : " << com::vartypeName(p.baseType()) << " ["
-                      << directionName(p.direction) << "]\n";
+    const auto& d = description(l);
+    if (only) {
+        const com::MethodDescription* m = d.findByName(std::string_view(only));
+        if (!m) throw std::runtime_error(std::string("No method ") + only);
+        std::cout << tools::describeMethod(*m);
+        return 0;
     }
+    for (const auto& m : d.methods()) std::cout << tools::describeMethod(m);
     return 0;
 }
 
@@ -150,58 +121,10 @@ int callMethod(const std::string& name, const tools::Arguments& args) {
     Loaded l = findRegistered();
     const com::MethodDescription* method = description(l).findByName(std::string_view(name));
     if (!method) throw std::runtime_error("No method " + name);
+    // Every name and value is checked before the object exists.
+    tools::PreparedCall call(*method, args);
     com::IDispatch* object = createObject(l);
-
-    std::u16string wide = text::utf8ToUtf16(name);
-    com::OLECHAR* names[] = {wide.data()};
-    com::DISPID dispid = 0;
-    HRESULT hr = object->GetIDsOfNames(com::IID_NULL, names, 1, 0, &dispid);
-    if (com::failed(hr)) throw std::runtime_error("GetIDsOfNames failed for " + name);
-
-    // One value per dispatch parameter; outputs are passed by reference to
-    // their own value.
-    const std::size_t count = method->dispatchParamCount();
-    std::vector<com::VARIANT> values(count), passed(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const auto& p = method->params[i];
-        auto it = args.find(text::upperAscii(p.name));
-        std::optional<tools::Argument> arg;
-        if (it != args.end()) arg = it->second;
-        if (p.direction == com::ParamDirection::Out && !arg) arg = tools::Argument{};
-        values[i] = tools::variantForParameter(p.baseType(), arg);
-        if (p.direction == com::ParamDirection::In) {
-            passed[count - 1 - i] = values[i];
-        } else if (p.baseType() == com::VT_VARIANT) {
-            passed[count - 1 - i] = com::makeByRef(com::VT_VARIANT, &values[i]);
-        } else {
-            passed[count - 1 - i] = com::makeByRef(p.baseType(), &values[i].lVal);
-        }
-    }
-    com::DISPPARAMS params{passed.data(), nullptr, static_cast<com::UINT>(count), 0};
-    com::VARIANT result;
-    com::VariantInit(&result);
-    com::EXCEPINFO excep{};
-    com::UINT argErr = 0;
-    hr = object->Invoke(dispid, com::IID_NULL, 0, com::DISPATCH_METHOD, &params, &result, &excep, &argErr);
-
-    int status = 0;
-    if (com::failed(hr)) {
-        std::string why = hr == com::DISP_E_EXCEPTION ? text::utf16ToUtf8(com::bstrView(excep.bstrDescription))
-                                                      : lastError(l.library);
-        if (hr == com::DISP_E_TYPEMISMATCH && argErr < count)
-            why = std::string("wrong type for ") + method->params[count - 1 - argErr].name;
-        std::cerr << name << " failed: " << hex(static_cast<std::uint32_t>(hr == com::DISP_E_EXCEPTION ? excep.scode : hr))
-                  << (why.empty() ? "" : " " + why) << "\n";
-        status = 1;
-    } else {
-        for (std::size_t i = 0; i < count; ++i)
-            if (method->params[i].direction != com::ParamDirection::In)
-                std::cout << method->params[i].name << "=" << tools::printable(values[i]) << "\n";
-        std::cout << "wynik=" << tools::printable(result) << "\n";
-    }
-    com::clearExcepInfo(&excep);
-    for (auto& v : values) com::VariantClear(&v);
-    com::VariantClear(&result);
+    int status = call.invoke(*object, std::cout, std::cerr, [&] { return lastError(l.server); });
     object->Release();
     return status;
 }
@@ -239,10 +162,10 @@ void writeTechnicalLogin(const std::string& file, const std::string& login, cons
 std::string libraryFolder() {
     try {
         registry::Registry reg(registry::Registry::defaultPath());
-        auto clsid = reg.readString(std::string(kProgID) + "\\CLSID", "");
-        if (clsid)
-            if (auto path = reg.readString("CLSID\\" + *clsid + "\\InprocServer32", ""))
-                return path->substr(0, path->find_last_of('/') + 1);
+        com::CLSID clsid;
+        if (com::clsidFromProgId(reg, kProgID, clsid))
+            if (std::string path = com::inprocServerPath(reg, clsid); !path.empty())
+                return path.substr(0, path.find_last_of('/') + 1);
     } catch (const std::exception&) {
     }
     return "./";
@@ -269,12 +192,13 @@ int initDatabase(const std::string& name, bool demo) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) return usage();
+    if (argc < 2) return usage(std::cerr, 2);
     const std::string command = argv[1];
+    if (argc == 2 && (command == "help" || command == "--help" || command == "-h")) return usage(std::cout, 0);
     try {
         if ((command == "register" || command == "unregister") && argc == 3)
             return registration(argv[2], command == "register" ? "DllRegisterServer" : "DllUnregisterServer");
-        if (command == "methods" && argc == 2) return listMethods();
+        if (command == "methods" && argc <= 3) return listMethods(argc == 3 ? argv[2] : nullptr);
         if (command == "call" && argc >= 3) return callMethod(argv[2], tools::parseArguments(argc, argv, 3));
         if (command == "init-db" && (argc == 3 || (argc == 4 && std::strcmp(argv[3], "--demo") == 0)))
             return initDatabase(argv[2], argc == 4);
@@ -282,5 +206,5 @@ int main(int argc, char** argv) {
         std::cerr << "dravolen: " << e.what() << "\n";
         return 1;
     }
-    return usage();
+    return usage(std::cerr, 2);
 }

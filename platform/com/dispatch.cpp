@@ -8,14 +8,17 @@
 namespace dravolen::com {
 namespace {
 
-// The prepared VARIANTs of one call, cleared whatever way the call ends.
+// The prepared VARIANTs of one call, cleared whatever way the call ends;
+// a borrowed slot holds the caller's own text and is left to the caller.
 struct CallSlots {
     std::vector<VARIANT> slots;
-    explicit CallSlots(std::size_t n) : slots(n) {
+    std::vector<bool> borrowed;
+    explicit CallSlots(std::size_t n) : slots(n), borrowed(n, false) {
         for (VARIANT& v : slots) VariantInit(&v);
     }
     ~CallSlots() {
-        for (VARIANT& v : slots) VariantClear(&v);
+        for (std::size_t i = 0; i < slots.size(); ++i)
+            if (!borrowed[i]) VariantClear(&slots[i]);
     }
 };
 
@@ -151,6 +154,17 @@ HRESULT dispatchInvoke(const InterfaceDescription& d, void* self, DISPID member,
         if (omitted(source[i])) source[i] = nullptr;
         if (!source[i] || p.direction == ParamDirection::Out || p.direction == ParamDirection::Retval)
             continue;
+        // An [in] text given as a text is passed as it is, not copied: the
+        // method only reads it, and a packet may be hundreds of megabytes.
+        if (p.direction == ParamDirection::In && p.baseType() == VT_BSTR &&
+            (source[i]->vt == VT_BSTR || source[i]->vt == (VT_BSTR | VT_BYREF))) {
+            call.slots[i].vt = VT_BSTR;
+            call.slots[i].bstrVal = source[i]->vt == VT_BSTR ? source[i]->bstrVal
+                                    : source[i]->pbstrVal ? *source[i]->pbstrVal
+                                                          : nullptr;
+            call.borrowed[i] = true;
+            continue;
+        }
         HRESULT hr = p.baseType() == VT_VARIANT
                          ? VariantCopyInd(&call.slots[i], source[i])
                          : VariantChangeType(&call.slots[i], source[i], 0, p.baseType());

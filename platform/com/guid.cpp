@@ -1,6 +1,9 @@
 #include "platform/com/guid.h"
 
-#include <random>
+#include <cerrno>
+#include <stdexcept>
+
+#include <sys/random.h>
 
 namespace dravolen::com {
 namespace {
@@ -80,12 +83,17 @@ std::u16string formatGuidUtf16(const GUID& g) {
 }
 
 GUID generateGuid() {
-    // std::random_device reads the kernel's random source on this platform.
-    static thread_local std::random_device source;
+    // One read of the kernel's random source; 16 bytes never come short
+    // once the source is initialised, but a signal may interrupt the wait.
     std::uint8_t bytes[16];
-    for (int i = 0; i < 16; i += 4) {
-        std::uint32_t r = source();
-        for (int k = 0; k < 4; ++k) bytes[i + k] = static_cast<std::uint8_t>(r >> (8 * k));
+    size_t have = 0;
+    while (have < sizeof bytes) {
+        ssize_t got = getrandom(bytes + have, sizeof bytes - have, 0);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw std::runtime_error("The kernel's random source cannot be read");
+        }
+        have += static_cast<size_t>(got);
     }
     bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);  // version 4
     bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant

@@ -29,6 +29,10 @@ public:
     using DataSetError::DataSetError;
 };
 
+// The largest packet text that loads, in bytes, and the error beyond it.
+inline constexpr std::size_t kMaxPacketBytes = 256u << 20;
+inline constexpr const char* kPacketTooLarge = "Data packet too large";
+
 // Column types of the data packet, one per fieldtype name.
 enum class FieldKind {
     String,       // "string": 8-bit text (Windows-1250)
@@ -69,6 +73,9 @@ struct FieldDef {
     bool hidden = false;
     // Any further FIELD attributes, kept as they came.
     std::vector<std::pair<std::string, std::string>> otherAttributes;
+    // The field's properties, its PARAM child elements (Name, Value,
+    // Roundtrip...): the attributes of each as they came.
+    std::vector<std::vector<std::pair<std::string, std::string>>> properties;
 };
 
 // Field definition of a provider's column.

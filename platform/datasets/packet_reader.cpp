@@ -19,8 +19,8 @@
 namespace dravolen::datasets {
 
 // Bounds that keep a hostile packet from taking unbounded memory: the text
-// itself, and the cells (rows × fields) it may make, which grow with it.
-constexpr std::size_t kMaxPacketBytes = 256u << 20;
+// itself (kMaxPacketBytes), and the cells (rows × fields) it may make,
+// which grow with it.
 constexpr std::size_t kCellsPerByte = 16;
 constexpr std::size_t kCellsAlways = 1u << 20;
 
@@ -191,6 +191,11 @@ void PacketReader::readFields(TClientDataSet& ds, const pugi::xml_node& fields, 
             invalid("field name '" + f.name + "'");
         if (equalsAscii(type, "nested") || node.child("FIELDS"))
             throw PacketError("Nested dataset field '" + f.name + "' is not supported");
+        for (pugi::xml_node property : node.children("PARAM")) {
+            auto& attributes = f.properties.emplace_back();
+            for (pugi::xml_attribute a : property.attributes())
+                attributes.emplace_back(cp1250Of(e, a.name()), cp1250Of(e, a.value()));
+        }
         if (!fieldKindFromName(type, f.kind))
             throw PacketError("Field '" + f.name + "' has an unsupported type '" + cp1250Of(e, type) + "'");
         ds.fields_.push_back(std::move(f));
@@ -221,7 +226,7 @@ void PacketReader::readMetadata(TClientDataSet& ds, const pugi::xml_node& root, 
 
 void PacketReader::load(TClientDataSet& ds, std::string_view packet) {
     if (packet.find_first_not_of(" \t\r\n") == std::string_view::npos) throw PacketError("Missing data provider or data packet.");
-    if (packet.size() > kMaxPacketBytes) throw PacketError("Data packet too large");
+    if (packet.size() > kMaxPacketBytes) throw PacketError(kPacketTooLarge);
 
     // Parsed in place: the values of string columns stay in this text.
     const bool bom = packet.starts_with("\xEF\xBB\xBF");  // the parser would skip it as UTF-8's
@@ -339,6 +344,11 @@ void PacketReader::load(TClientDataSet& ds, std::string_view packet) {
                 throw PacketError("Invalid value of field '" + field.name + "'");
             c = ds.cellOf(std::move(parsedValue));
         }
+        // An element inside a ROW would be a nested dataset's, which no
+        // field of ours declares; refused before the row leaves the
+        // document, whose removal walks what lies below it.
+        for (pugi::xml_node inner = row.first_child(); inner; inner = inner.next_sibling())
+            if (inner.type() == pugi::node_element) invalid("element '" + cp1250Of(encoding, inner.name()) + "' in ROW");
         rowData.remove_child(row);
         row = next;
     }

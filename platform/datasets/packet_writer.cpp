@@ -38,11 +38,21 @@ void PacketWriter::writeFields(const TClientDataSet& ds, std::string& out) {
         if (f.required) out += " required=\"true\"";
         if (f.readOnly) out += " readonly=\"true\"";
         if (f.hidden) out += " hidden=\"true\"";
+        if (!f.subtype.empty()) appendAttribute(out, "SUBTYPE", f.subtype);
         if (f.hasDecimals) appendAttribute(out, "DECIMALS", std::to_string(f.decimals));
         if (f.width > 0) appendAttribute(out, "WIDTH", std::to_string(f.width));
-        if (!f.subtype.empty()) appendAttribute(out, "SUBTYPE", f.subtype);
         for (const auto& [name, value] : f.otherAttributes) appendAttribute(out, name, value);
-        out += "/>";
+        if (f.properties.empty()) {
+            out += "/>";
+            continue;
+        }
+        out += '>';
+        for (const auto& property : f.properties) {
+            out += "<PARAM";
+            for (const auto& [name, value] : property) appendAttribute(out, name, value);
+            out += "/>";
+        }
+        out += "</FIELD>";
     }
     out += "</FIELDS>";
 }
@@ -71,7 +81,8 @@ std::string PacketWriter::save(const TClientDataSet& ds) {
     using RowStatus = TClientDataSet::RowStatus;
     std::string out;
     out.reserve(256 + ds.rows_.size() * (16 + 12 * ds.fields_.size()));
-    out += "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA>";
+    // The declaration and the two blanks after it, as the platform's datasets write them.
+    out += "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA>";
     writeFields(ds, out);
 
     std::string rows;
@@ -98,8 +109,8 @@ std::string PacketWriter::save(const TClientDataSet& ds) {
     }
 
     out += "<PARAMS";
-    for (const auto& [name, value] : ds.params_) appendAttribute(out, name, value);
     if (!changeLog.empty()) appendAttribute(out, "CHANGE_LOG", changeLog);
+    for (const auto& [name, value] : ds.params_) appendAttribute(out, name, value);
     out += "/></METADATA><ROWDATA>";
     out += rows;
     out += "</ROWDATA></DATAPACKET>";

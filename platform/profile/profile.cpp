@@ -29,7 +29,14 @@ std::optional<std::string> sectionName(std::string_view line) {
 
 }  // namespace
 
-ProfileText::ProfileText(std::string content) : content_(std::move(content)) {}
+// A file that starts with UTF-8's byte-order mark (as many editors save it)
+// is UTF-8 text: the mark is dropped and the text turned into the
+// service's Windows-1250, so that its first section is found like any other.
+ProfileText::ProfileText(std::string content) : content_(std::move(content)) {
+    constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+    if (std::string_view(content_).substr(0, kUtf8Mark.size()) == kUtf8Mark)
+        content_ = text::utf8ToCp1250(std::string_view(content_).substr(kUtf8Mark.size()));
+}
 
 std::optional<std::string> ProfileText::find(std::string_view section, std::string_view key) const {
     const std::string wantedSection = text::trim(section);

@@ -1,7 +1,9 @@
 #pragma once
 // Reading of profile (INI) files the way the Windows profile functions read
 // them: sections in brackets, KEY=value lines, names matched without regard
-// to case. Texts are 8-bit bytes as they stand in the file (Windows-1250).
+// to case. Texts are 8-bit bytes as they stand in the file (Windows-1250),
+// or UTF-8 converted to Windows-1250 when the file starts with UTF-8's
+// byte-order mark.
 // The service only reads profile files; every call reads the file afresh.
 #include <optional>
 #include <string>

@@ -56,52 +56,53 @@ void appendUtf8(std::string& out, char32_t cp) {
     }
 }
 
+// The code point at s[i], advancing i past it. Invalid sequences give
+// U+FFFD; a sequence cut off at the end consumes the rest of the text.
+char32_t nextCodePoint(std::string_view s, size_t& i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    char32_t cp;
+    size_t len;
+    if (c < 0x80) {
+        ++i;
+        return c;
+    } else if ((c & 0xE0) == 0xC0) {
+        cp = c & 0x1F;
+        len = 2;
+    } else if ((c & 0xF0) == 0xE0) {
+        cp = c & 0x0F;
+        len = 3;
+    } else if ((c & 0xF8) == 0xF0) {
+        cp = c & 0x07;
+        len = 4;
+    } else {
+        ++i;
+        return U'\uFFFD';
+    }
+    if (i + len > s.size()) {
+        i = s.size();
+        return U'\uFFFD';
+    }
+    for (size_t k = 1; k < len; ++k) {
+        unsigned char cc = static_cast<unsigned char>(s[i + k]);
+        if ((cc & 0xC0) != 0x80) {
+            ++i;
+            return U'\uFFFD';
+        }
+        cp = (cp << 6) | (cc & 0x3F);
+    }
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        ++i;
+        return U'\uFFFD';
+    }
+    i += len;
+    return cp;
+}
+
 // Decodes UTF-8 into code points; calls emit for each.
 template <typename Emit>
 void decodeUtf8(std::string_view s, Emit emit) {
     size_t i = 0;
-    while (i < s.size()) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        char32_t cp;
-        size_t len;
-        if (c < 0x80) {
-            cp = c;
-            len = 1;
-        } else if ((c & 0xE0) == 0xC0) {
-            cp = c & 0x1F;
-            len = 2;
-        } else if ((c & 0xF0) == 0xE0) {
-            cp = c & 0x0F;
-            len = 3;
-        } else if ((c & 0xF8) == 0xF0) {
-            cp = c & 0x07;
-            len = 4;
-        } else {
-            emit(U'\uFFFD');
-            ++i;
-            continue;
-        }
-        if (i + len > s.size()) {
-            emit(U'\uFFFD');
-            break;
-        }
-        bool ok = true;
-        for (size_t k = 1; k < len; ++k) {
-            unsigned char cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        if (!ok || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            emit(U'\uFFFD');
-            ++i;
-            continue;
-        }
-        emit(cp);
-        i += len;
-    }
+    while (i < s.size()) emit(nextCodePoint(s, i));
 }
 
 char16_t upperChar(char16_t c) {
@@ -201,11 +202,63 @@ std::u16string upperUtf16(std::u16string_view s) {
     return out;
 }
 
-std::string upperCp1250(std::string_view s) { return utf16ToCp1250(upperUtf16(cp1250ToUtf16(s))); }
+namespace {
+
+// The upper case of every Windows-1250 byte, made once from the
+// characters' own upper case.
+const std::array<unsigned char, 256>& upperTable() {
+    static const std::array<unsigned char, 256> table = [] {
+        std::array<unsigned char, 256> t{};
+        for (int b = 0; b < 256; ++b) {
+            char16_t c = b < 0x80 ? static_cast<char16_t>(b) : kHigh[b - 0x80];
+            t[b] = static_cast<unsigned char>(toByte(upperChar(c)));
+        }
+        return t;
+    }();
+    return table;
+}
+
+// The Windows-1250 byte of the code point at s[i] ('?' where the code page
+// lacks it), advancing i.
+unsigned char nextCp1250(std::string_view s, size_t& i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+        ++i;
+        return c;
+    }
+    char32_t cp = nextCodePoint(s, i);
+    return static_cast<unsigned char>(cp >= 0x10000 ? '?' : toByte(static_cast<char16_t>(cp)));
+}
+
+}  // namespace
+
+std::string upperCp1250(std::string_view s) {
+    const auto& upper = upperTable();
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(upper[static_cast<unsigned char>(c)]);
+    return out;
+}
 
 bool equalsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
-    return upperCp1250(a) == upperCp1250(b);
+    const auto& upper = upperTable();
+    for (size_t i = 0; i < a.size(); ++i)
+        if (upper[static_cast<unsigned char>(a[i])] != upper[static_cast<unsigned char>(b[i])]) return false;
+    return true;
+}
+
+int compareUtf8NoCase(std::string_view a, std::string_view b) {
+    while (!a.empty() && a.back() == ' ') a.remove_suffix(1);
+    while (!b.empty() && b.back() == ' ') b.remove_suffix(1);
+    const auto& upper = upperTable();
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        unsigned char x = upper[nextCp1250(a, i)], y = upper[nextCp1250(b, j)];
+        if (x != y) return x < y ? -1 : 1;
+    }
+    if (i < a.size()) return 1;
+    if (j < b.size()) return -1;
+    return 0;
 }
 
 std::string trim(std::string_view s) {

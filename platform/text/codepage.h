@@ -24,6 +24,10 @@ std::string upperAscii(std::string_view s);
 std::string upperCp1250(std::string_view s);
 // Comparison without regard to case, Polish letters included.
 bool equalsNoCase(std::string_view a, std::string_view b);
+// Orders two UTF-8 texts as their Windows-1250 upper case (characters the
+// code page lacks as "?"), trailing blanks not counted: SQL Server's
+// case-insensitive comparison. Allocates nothing.
+int compareUtf8NoCase(std::string_view a, std::string_view b);
 std::u16string upperUtf16(std::u16string_view s);
 
 // Blanks and control characters (<= ' ') removed from both ends.

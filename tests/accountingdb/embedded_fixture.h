@@ -22,7 +22,7 @@ protected:
 
     void SetUp() override {
         accountingdb::registerEmbeddedProvider(folder);
-        file = accountingdb::createDatabase(folder, kDatabase, true, kLogin, kPassword);
+        file = accountingdb::TestControl::createTestDatabase(folder, kDatabase, true, kLogin, kPassword);
     }
 
     static std::string connectionString(const std::string& database = kDatabase,

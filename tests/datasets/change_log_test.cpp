@@ -119,7 +119,8 @@ TEST(ChangeLog, APlatformPacketWithEditsLoadsItsCurrentValues) {
     EXPECT_EQ(column(ds, "BLAD"), (std::vector<std::string>{"nowy", "b", "<null>"}));
     EXPECT_EQ(ds.ChangeCount(), 2);
     std::string saved = ds.SaveToXml();
-    EXPECT_EQ(paramsOf(saved), "<PARAMS LCID=\"1045\" CHANGE_LOG=\"3 1 8 4 0 4\"/>");
+    // The change log goes first, the other parameters after it as they came.
+    EXPECT_EQ(paramsOf(saved), "<PARAMS CHANGE_LOG=\"3 1 8 4 0 4\" LCID=\"1045\"/>");
     EXPECT_NE(saved.find("<ROW RowState=\"1\" ID=\"1\" BLAD=\"a\"/>"), std::string::npos);
     EXPECT_NE(saved.find("<ROW RowState=\"8\" ID=\"1\" BLAD=\"nowy\"/>"), std::string::npos);
 }

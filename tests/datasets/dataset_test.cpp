@@ -124,7 +124,7 @@ TEST(DataSet, AProviderFillsItFromRowsWithoutAChangeLog) {
                     {Value(), Value(), Value(), Value(), Value()}});
     EXPECT_EQ(ds.RecordCount(), 2);
     std::string xml = ds.SaveToXml();
-    EXPECT_NE(xml.find("<FIELD attrname=\"ID_FAKTURY\" fieldtype=\"string\" WIDTH=\"38\" SUBTYPE=\"Guid\"/>"
+    EXPECT_NE(xml.find("<FIELD attrname=\"ID_FAKTURY\" fieldtype=\"string\" SUBTYPE=\"Guid\" WIDTH=\"38\"/>"
                        "<FIELD attrname=\"DATA_OB_PODATK\" fieldtype=\"dateTime\"/>"
                        "<FIELD attrname=\"NAZWA_FAKTURY\" fieldtype=\"string\" WIDTH=\"20\"/>"
                        "<FIELD attrname=\"KWOTA\" fieldtype=\"r8\" SUBTYPE=\"Money\"/>"

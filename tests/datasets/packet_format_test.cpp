@@ -124,7 +124,7 @@ TEST(PacketFormat, FieldAttributesAndParamsSurviveARoundTrip) {
     EXPECT_EQ(ds.Fields()[1].decimals, 2);
     std::string saved = ds.SaveToXml();
     EXPECT_NE(saved.find("<FIELD attrname=\"ID\" fieldtype=\"i4\" required=\"true\" readonly=\"true\" hidden=\"true\"/>"
-                         "<FIELD attrname=\"K\" fieldtype=\"fixed\" DECIMALS=\"2\" WIDTH=\"18\" SUBTYPE=\"X\" LINK=\"a\"/>"),
+                         "<FIELD attrname=\"K\" fieldtype=\"fixed\" SUBTYPE=\"X\" DECIMALS=\"2\" WIDTH=\"18\" LINK=\"a\"/>"),
               std::string::npos)
         << saved;
     EXPECT_NE(saved.find("<PARAMS LCID=\"1045\" DEFAULT_ORDER=\"1\"/>"), std::string::npos);
@@ -221,12 +221,6 @@ TEST(PacketFormat, HostilePacketsFailCleanly) {
     TClientDataSet ds;
     EXPECT_THROW(ds.LoadFromXml(packet(fields, rows)), PacketError);
 
-    // Deep nesting inside a row is no column and is not followed.
-    std::string deep = "<ROW ID=\"1\">";
-    for (int i = 0; i < 100000; ++i) deep += "<a>";
-    for (int i = 0; i < 100000; ++i) deep += "</a>";
-    ds.LoadFromXml(packet(testing::kIdBladFields, deep + "</ROW>"));
-    EXPECT_EQ(ds.RecordCount(), 1);
 
     // Entities of a document type are not expanded.
     std::string withEntities = "<?xml version=\"1.0\"?><!DOCTYPE DATAPACKET [<!ENTITY a \"aaaaaaaaaa\">"
@@ -236,6 +230,76 @@ TEST(PacketFormat, HostilePacketsFailCleanly) {
         ds.LoadFromXml(withEntities);
         EXPECT_LE(ds.FieldByName("BLAD").asString().size(), 3u);
     } catch (const PacketError&) {
+    }
+}
+
+// Elements nested inside a row belong to no field of ours: the packet is
+// refused as unreadable however deep they go, and nothing follows them down.
+// Nested elements where the loader never looks are left alone.
+TEST(PacketFormat, ElementsNestedInARowAreRefusedAtAnyDepth) {
+    auto nested = [](int depth) {
+        std::string s;
+        for (int i = 0; i < depth; ++i) s += "<a>";
+        for (int i = 0; i < depth; ++i) s += "</a>";
+        return s;
+    };
+    const std::string row = "<ROW ID=\"1\" BLAD=\"x\"/>";
+    for (int depth : {1, 2, 200000}) {
+        SCOPED_TRACE(depth);
+        for (const std::string& rows : {"<ROW ID=\"1\">" + nested(depth) + "</ROW>",
+                                        row + "<ROW ID=\"2\">x" + nested(depth) + "</ROW>" + row}) {
+            for (PacketReading reading : {PacketReading::Auto, PacketReading::Document}) {
+                TClientDataSet ds("cds");
+                EXPECT_THROW(ds.LoadFromXml(packet(testing::kIdBladFields, rows), reading), PacketError);
+                EXPECT_FALSE(ds.Active());
+            }
+        }
+        TClientDataSet between;
+        between.LoadFromXml(packet(testing::kIdBladFields, row + nested(depth) + row));
+        EXPECT_EQ(between.RecordCount(), 2);
+        TClientDataSet inMetadata;
+        inMetadata.LoadFromXml(packet(testing::kIdBladFields, row, "<PARAMS/>" + nested(depth)));
+        EXPECT_EQ(inMetadata.RecordCount(), 1);
+    }
+}
+
+// A small packet as the platform's datasets write it: field properties as
+// PARAM children, the FIELD attributes in their order, the declaration and
+// its two blanks. Saved unchanged it is the same text; edited, it keeps its
+// properties and puts the change log first in PARAMS.
+TEST(PacketFormat, ACallersPacketComesBackInItsOwnForm) {
+    const std::string metadataStart =
+        "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+        "<FIELD attrname=\"ID\" fieldtype=\"i4\" required=\"true\"><PARAM Name=\"ORIGIN\" Value=\"POZYCJE.ID\" "
+        "Roundtrip=\"True\"/><PARAM Name=\"PROVFLAGS\" Value=\"3\" Type=\"i4\" Roundtrip=\"True\"/></FIELD>"
+        "<FIELD attrname=\"ID_MPK\" fieldtype=\"string\" SUBTYPE=\"Guid\" WIDTH=\"38\"/>"
+        "<FIELD attrname=\"KWOTA\" fieldtype=\"fixed\" DECIMALS=\"2\" WIDTH=\"18\"/>"
+        "<FIELD attrname=\"BLAD\" fieldtype=\"string\" WIDTH=\"256\"><PARAM Name=\"ORIGIN\" "
+        "Value=\"POZYCJE.BLAD\" Roundtrip=\"True\"/></FIELD></FIELDS>";
+    const std::string rows =
+        "<ROW ID=\"1\" ID_MPK=\"{0A1B2C3D-0000-0000-0000-00000000000F}\" KWOTA=\"12.5\" BLAD=\"\"/>"
+        "<ROW ID=\"2\" KWOTA=\"-3\" BLAD=\"\"/>";
+    const std::string callers = metadataStart + "<PARAMS LCID=\"1045\" MD_SEMANTICS=\"3\"/></METADATA><ROWDATA>" +
+                                rows + "</ROWDATA></DATAPACKET>";
+    for (PacketReading reading : {PacketReading::Auto, PacketReading::Document}) {
+        TClientDataSet ds;
+        ASSERT_TRUE(ds.LoadFromXml(callers, reading));
+        ASSERT_EQ(ds.Fields()[0].properties.size(), 2u);
+        EXPECT_EQ(ds.Fields()[0].properties[1][2], (std::pair<std::string, std::string>("Type", "i4")));
+        EXPECT_EQ(ds.SaveToXml(), callers);
+
+        ds.Next();
+        ds.Edit();
+        ds.SetFieldValue("BLAD", Value("b\xB3\xB9d"));
+        ds.Post();
+        EXPECT_EQ(ds.SaveToXml(),
+                  metadataStart + "<PARAMS CHANGE_LOG=\"3 2 8\" LCID=\"1045\" MD_SEMANTICS=\"3\"/></METADATA><ROWDATA>" +
+                      "<ROW ID=\"1\" ID_MPK=\"{0A1B2C3D-0000-0000-0000-00000000000F}\" KWOTA=\"12.5\" BLAD=\"\"/>"
+                      "<ROW RowState=\"1\" ID=\"2\" KWOTA=\"-3\" BLAD=\"\"/>"
+                      "<ROW RowState=\"8\" ID=\"2\" KWOTA=\"-3\" BLAD=\"b\xB3\xB9d\"/></ROWDATA></DATAPACKET>");
+        TClientDataSet again;
+        again.LoadFromXml(ds.SaveToXml());
+        EXPECT_EQ(again.Fields()[3].properties, ds.Fields()[3].properties);
     }
 }
 

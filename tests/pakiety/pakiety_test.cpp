@@ -54,7 +54,7 @@ TEST(Pakiety, TheDeclarationSentToTheDatabaseNamesTheEncoding) {
     TClientDataSet cds;
     WczytajPakiet(cds, kPakiet);
     std::string xml = XmlDlaBazy(cds);
-    EXPECT_EQ(xml.rfind("<?xml version=\"1.0\" encoding=\"windows-1250\"  standalone=\"yes\"?><DATAPACKET", 0), 0u) << xml;
+    EXPECT_EQ(xml.rfind("<?xml version=\"1.0\" encoding=\"windows-1250\"  standalone=\"yes\"?>  <DATAPACKET", 0), 0u) << xml;
     EXPECT_EQ(UstawKodowanieXml("<?XML VERSION=\"1.0\"?><a/><?xml version=\"1.0\"?>"),
               "<?xml version=\"1.0\" encoding=\"windows-1250\" ?><a/><?xml version=\"1.0\" encoding=\"windows-1250\" ?>");
     EXPECT_EQ(UstawKodowanieXml("<?xml version=\"1.1\"?>"), "<?xml version=\"1.1\"?>");

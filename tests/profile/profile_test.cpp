@@ -45,6 +45,15 @@ const ProfileCase kCases[] = {
     {"last_line_without_newline", "[S]\nK=v", "S", "K", "v"},
     {"value_with_equals", "[S]\nK=a=b\n", "S", "K", "a=b"},
     {"cp1250_bytes_unchanged", "[S]\nK=Za\xBF\xF3\xB3\xE6\n", "S", "K", "Za\xBF\xF3\xB3\xE6"},
+    // UTF-8 with a byte-order mark: the first section counts, texts come as Windows-1250.
+    {"utf8_mark_first_section", "\xEF\xBB\xBF[VAMFK]\r\nZAPISAC_BLAD_DO_PLIKU=N\r\n", "VAMFK",
+     "ZAPISAC_BLAD_DO_PLIKU", "N"},
+    {"utf8_mark_text_converted", "\xEF\xBB\xBF[S]\nK=Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87\n", "S", "K",
+     "Za\xBF\xF3\xB3\xE6"},
+    {"utf8_mark_polish_section_name", "\xEF\xBB\xBF[\xC5\x81\xC3\xB3" "d\xC5\xBA]\nK=1\n", "\xA3\xD3" "D\x8F", "K", "1"},
+    {"utf8_mark_without_its_letter_is_question_mark", "\xEF\xBB\xBF[S]\nK=\xE2\x82\xAC\xE2\x98\x83\n", "S",
+     "K", "\x80?"},
+    {"mark_bytes_later_in_file_are_text", "[S]\nK=\xEF\xBB\xBF\n", "S", "K", "\xEF\xBB\xBF"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProfileRead, ::testing::ValuesIn(kCases),

@@ -77,6 +77,17 @@ TEST_F(UstawieniaTest, EmptyValueIsNotTheDefault) {
     EXPECT_FALSE(flagaWlaczona(u.ZapisacBladDoPliku));
 }
 
+TEST_F(UstawieniaTest, FileSavedAsUtf8WithMarkKeepsItsFirstSection) {
+    writeIni("\xEF\xBB\xBF[VAMFK]\r\nZAPISAC_BLAD_DO_PLIKU=N\r\nTESTOWANIE=T\r\n");
+    u.WczytajUstawienia();
+    EXPECT_EQ(flagi(u), (std::vector<std::string>{"N", "T", "N", "N", "N"}));
+
+    writeIni("\xEF\xBB\xBF[demo]\nSERWER=localhost\nBAZA=Ksi\xC4\x99gi\nUZYTKOWNIK=ksiegowy\n");
+    EXPECT_EQ(bladLoginu("demo"), "");
+    EXPECT_EQ(u.Serwer, "localhost");
+    EXPECT_EQ(u.Baza, "Ksi\xEAgi");
+}
+
 TEST_F(UstawieniaTest, MissingFileSetsItsOwnValues) {
     u.WczytajUstawienia();
     EXPECT_EQ(flagi(u), (std::vector<std::string>{"N", "N", "N", "T", ""}));

@@ -33,7 +33,7 @@ class Kompensacja : public dravolen::testing::SprzedazTest {
                 "INSERT INTO ksiegowania (id_ksiegowania_alt, id_dokumentu, id_klucz_obcy, mpz, "
                 "konto, kwota_wn,"
                 " transakcja) VALUES (?, 90, '{E0000000-0000-4000-8000-0000000000E1}', 'MPZ1', "
-                "'201-1', 10, 'WZ/1')",
+                "'201-1', 100000, 'WZ/1')",
                 {Value(id)});
     }
 
@@ -313,12 +313,16 @@ TEST_F(Kompensacja, RefusedHeaderLeavesTheOtherCallersRegister) {
     control().forceAnswer("API_SPRAWDZ_REJESTR_SPRZ", 1, notPosted);
     Odpowiedz o = wyslij(r);
     EXPECT_EQ(o.wynik, -1);
+    // The document offered for deletion is the other register's: the database
+    // refuses it, and pblad says so after the header's failure.
     EXPECT_EQ(o.blad, "Błąd podczas dodawania rejestru sprzedaży -> Rejestr o identyfikatorze " +
-                          other.idRejestru.asString() + " już istnieje");
+                          other.idRejestru.asString() + " już istnieje" + "Dokument księgowy " +
+                          first.idDokumentu.asString() +
+                          " zawiera rejestry VAT i nie może zostać usunięty");
     EXPECT_TRUE(control().calls("USUN_REJESTR_SPRZEDAZY").empty());
-    EXPECT_TRUE(control()
-                    .calls("API_USUN_PUSTY_DOKUMENT")
-                    .empty());  // the document is the other register's
+    auto offered = control().calls("API_USUN_PUSTY_DOKUMENT");
+    ASSERT_EQ(offered.size(), 1u);
+    EXPECT_EQ(offered[0].param("@ID_DOKUMENTU_ALT").asString(), first.idDokumentu.asString());
     EXPECT_EQ(ile("SELECT count(*) FROM rejestry_sprzedazy WHERE id_rejestru_alt = ? AND "
                   "transakcja = 'FV/1/2026'",
                   {other.idRejestru}),
@@ -327,6 +331,31 @@ TEST_F(Kompensacja, RefusedHeaderLeavesTheOtherCallersRegister) {
     EXPECT_EQ(control().count("pozycje_rejestru_sprzedazy"), 1);
     EXPECT_EQ(ile("SELECT count(*) FROM dok_ksieg WHERE id_dokumentu_alt = ?", {first.idDokumentu}),
               1);
+}
+
+// A replacement deletes the earlier register at step 11 and reuses its
+// document; when the new header is then refused, that document is empty and
+// goes as well, so the key is left with nothing.
+TEST_F(Kompensacja, RefusedHeaderOfAReplacementLeavesNoEmptyDocument) {
+    Rejestr r;
+    Odpowiedz first = wyslij(r);
+    ASSERT_EQ(first.wynik, 0);
+    Rejestr again = r;
+    again.aktualizuj = "T";
+    again.idRejestru = first.idRejestru;
+    control().clear();
+    control().injectFailure("DODAJ_REJESTR_SPRZEDAZY_NUMER", 1, "odmowa naglowka");
+    Odpowiedz o = wyslij(again);
+    EXPECT_EQ(o.wynik, -1);
+    EXPECT_EQ(o.blad, "Błąd podczas dodawania rejestru sprzedaży -> odmowa naglowka");
+    auto offered = control().calls("API_USUN_PUSTY_DOKUMENT");
+    ASSERT_EQ(offered.size(), 1u);
+    EXPECT_EQ(offered[0].param("@ID_DOKUMENTU_ALT").asString(), first.idDokumentu.asString());
+    EXPECT_EQ(control().count("rejestry_sprzedazy"), 0);
+    EXPECT_EQ(control().count("pozycje_rejestru_sprzedazy"), 0);
+    EXPECT_EQ(ile("SELECT count(*) FROM klucze_obce WHERE id_klucz_obcy = ?", {r.klucz}), 0);
+    EXPECT_EQ(ile("SELECT count(*) FROM dok_ksieg WHERE id_dokumentu_alt = ?", {first.idDokumentu}),
+              0);
 }
 
 }  // namespace

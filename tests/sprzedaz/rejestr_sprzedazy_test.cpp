@@ -701,7 +701,7 @@ TEST_F(RejestrSprzedazy, StrayPostingThatCannotBeDeletedEndsTheKeyCheck) {
     for (const auto& [posting, document] : {std::pair{kPosting1, 92}, std::pair{kPosting2, 91}})
         control().exec(
             "INSERT INTO ksiegowania (id_ksiegowania_alt, id_dokumentu, id_klucz_obcy, mpz, "
-            "konto, kwota_wn) VALUES (?, ?, ?, 'MPZ1', '201-1', 10)",
+            "konto, kwota_wn) VALUES (?, ?, ?, 'MPZ1', '201-1', 100000)",
             {Value(posting), Value(document), Value(registerId)});
     Rejestr r;
     r.idRejestru = registerId;

@@ -43,7 +43,7 @@ protected:
                     const std::string& mpz) {
         control().exec(
             "INSERT INTO ksiegowania (id_ksiegowania_alt, id_dokumentu, id_klucz_obcy, mpz, konto, kwota_wn)"
-            " SELECT ?, id_dokumentu, ?, ?, '201-1', 100 FROM dok_ksieg WHERE id_dokumentu_alt = ?",
+            " SELECT ?, id_dokumentu, ?, ?, '201-1', 1000000 FROM dok_ksieg WHERE id_dokumentu_alt = ?",
             {Value(posting), Value(key), Value(mpz), Value(document)});
     }
     bool postingExists(const std::string& posting) {
@@ -66,12 +66,12 @@ protected:
             "INSERT INTO rejestry_sprzedazy (id_rejestru_alt, rodzaj, id_rok, id_firmy, id_mpz, numer,"
             " id_dokumentu_alt, transakcja, konto, kwota) VALUES (?, ?, 1, 1, 1, ?, ?, ?, ?, ?)",
             {Value(r.alt), Value(r.kind), Value(r.number), Value(r.document), Value(r.transaction), Value(r.account),
-             Value(r.gross)});
+             Value(Currency::fromDouble(r.gross))});
         for (const auto& [net, vat] : r.positions)
             control().exec(
                 "INSERT INTO pozycje_rejestru_sprzedazy (id_rejestru, kwota_netto, kwota_vat)"
                 " SELECT id_rejestru, ?, ? FROM rejestry_sprzedazy WHERE id_rejestru_alt = ?",
-                {Value(net), Value(vat), Value(r.alt)});
+                {Value(Currency::fromDouble(net)), Value(Currency::fromDouble(vat)), Value(r.alt)});
         control().exec("INSERT INTO klucze_obce (id_klucz_obcy, id_rejestru_alt, mpz, id_firmy) VALUES (?, ?, 'MPZ1', 1)",
                        {Value(key), Value(r.alt)});
     }

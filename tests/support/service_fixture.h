@@ -38,7 +38,8 @@ protected:
         registry::Registry reg(dir.file("registry"));
         service::ZarejestrujKlase(reg, dir.file("libdravolen.so"));
         std::filesystem::create_directories(dir.file("data"));
-        databaseFile = accountingdb::createDatabase(dir.file("data"), kDatabase, true, kTechLogin, kTechPassword);
+        databaseFile =
+            accountingdb::TestControl::createTestDatabase(dir.file("data"), kDatabase, true, kTechLogin, kTechPassword);
         object = new service::KsiegowanieObiekt();
     }
     void TearDown() override {

@@ -1,0 +1,41 @@
+#include "service/dokument_ksiegowy.h"
+
+#include "platform/com/guid.h"
+#include "service/wykonanie_procedury.h"
+
+namespace dravolen::service {
+
+Value NowyGuid() { return Value(com::formatGuid(com::generateGuid())); }
+
+void SprawdzUtworzKonto(TKsiegowanie& m, std::int32_t idFirmy, const Value& konto, std::int32_t rok,
+                        std::int32_t miesiac) {
+    WykonajWTransakcji(m, UstawParametry(m.sp("spSprawdzKonto"), {{"@PID_FIRMY", idFirmy},
+                                                                  {"@PKONTO", konto},
+                                                                  {"@PROK", rok},
+                                                                  {"@PMIESIAC", miesiac},
+                                                                  {"@PID_ROK", Value()},
+                                                                  {"@PID_KONTA", Value()}}));
+}
+
+void DodajDokumentKsiegowy(TKsiegowanie& m, const NowyDokumentKsiegowy& d) {
+    WykonajWTransakcji(m, UstawParametry(m.sp("spDodajDokumentKsiegowy_5_8_0"),
+                                         {{"@ID_DOKUMENTU_ALT", d.idDokumentuAlt},
+                                          {"@ID_FIRMY", d.idFirmy},
+                                          {"@ID_MPZ", d.idMpz},
+                                          {"@DATA_WYSTAWIENIA", d.dataWystawienia},
+                                          {"@SYMBOL_DOKUMENTU", d.symbolDokumentu},
+                                          {"@TYP_DOKUMENTU", d.typDokumentu},
+                                          {"@ROK", d.rok},
+                                          {"@MIESIAC", d.miesiac},
+                                          {"@NR_RAP", d.nrRap},
+                                          {"@SYMBOL_KASY", d.symbolKasy},
+                                          {"@DATA_ZAMKNIECIA_RK", d.dataZamknieciaRK},
+                                          {"@SYMBOL_WALUTY", d.symbolWaluty},
+                                          {"@KURS", d.kurs},
+                                          {"@ID_RACHUNKU_WB", d.idRachunkuWB},
+                                          {"@NUMER_WB", d.numerWB},
+                                          {"@OPIS", d.opis},
+                                          {"@NR_OBCY", d.nrObcy}}));
+}
+
+}  // namespace dravolen::service

@@ -1,0 +1,235 @@
+// The `dravolen` program as a user runs it: a copy of the library registered
+// in a registry file of the test's own, a demo database made by `init-db`,
+// each command run as its own process with its exit status and both
+// outputs read back.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "accountingdb/sqlite.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using dravolen::testing::readFile;
+using dravolen::testing::TempFolder;
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string quoted(const std::string& word) {
+    std::string q = "'";
+    for (char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+class CommandLine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("DRAVOLEN_REGISTRY", dir.file("registry").c_str(), 1);
+        ::setenv("DRAVOLEN_CONFIG", dir.file("dravolen.conf").c_str(), 1);
+        ::setenv("DRAVOLEN_PROVIDER", "embedded", 1);
+        ::setenv("DRAVOLEN_DATA_FOLDER", dir.file("data").c_str(), 1);
+        ::unsetenv("DRAVOLEN_TECH_LOGIN");
+        ::unsetenv("DRAVOLEN_TECH_PASSWORD");
+        library = dir.file("libdravolen.so");
+        std::filesystem::copy_file(DRAVOLEN_LIBRARY_FILE, library);
+        dir.write("VamFK.ini", "[VAMFK]\r\nZAPISAC_BLAD_DO_PLIKU=T\r\n[demo]\r\nSERWER=localhost\r\nBAZA=demo\r\n"
+                               "UZYTKOWNIK=ksiegowy\r\n");
+        ASSERT_EQ(run({"register", library}).status, 0);
+        ASSERT_EQ(run({"init-db", "demo", "--demo"}).status, 0);
+    }
+    void TearDown() override {
+        for (const char* name : {"DRAVOLEN_REGISTRY", "DRAVOLEN_CONFIG", "DRAVOLEN_PROVIDER", "DRAVOLEN_DATA_FOLDER"})
+            ::unsetenv(name);
+    }
+
+    Outcome run(const std::vector<std::string>& words) {
+        std::string command = quoted(DRAVOLEN_CLI_FILE);
+        for (const auto& w : words) command += " " + quoted(w);
+        command += " >" + quoted(dir.file("out")) + " 2>" + quoted(dir.file("err")) + " </dev/null";
+        Outcome r;
+        int raw = std::system(command.c_str());
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.out = readFile(dir.file("out"));
+        r.err = readFile(dir.file("err"));
+        return r;
+    }
+
+    TempFolder dir;
+    std::string library;
+};
+
+TEST_F(CommandLine, HelpIsAnAnswerAndWrongUseIsAnError) {
+    for (const char* help : {"--help", "help", "-h"}) {
+        Outcome r = run({help});
+        EXPECT_EQ(r.status, 0) << help;
+        EXPECT_EQ(r.out.rfind("usage:\n", 0), 0u) << help;
+        EXPECT_EQ(r.err, "") << help;
+    }
+    for (std::vector<std::string> wrong : {std::vector<std::string>{}, {"hlep"}, {"call"}, {"methods", "a", "b"}}) {
+        Outcome r = run(wrong);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind("usage:\n", 0), 0u);
+    }
+}
+
+TEST_F(CommandLine, MethodsWithANameShowsThatMethodAlone) {
+    Outcome one = run({"methods", "hurtzaloguj"});
+    EXPECT_EQ(one.status, 0);
+    EXPECT_EQ(one.out,
+              "HurtZaloguj  DISPID 0x16A  slot 75\n"
+              "    pSerwer : OleStr [in]\n"
+              "    pBaza : OleStr [in]\n"
+              "    pUzytkownik : OleStr [in]\n"
+              "    pblad : OleStr [out]\n"
+              "    wynik : Integer [out, retval]\n");
+    Outcome all = run({"methods"});
+    EXPECT_EQ(all.status, 0);
+    EXPECT_NE(all.out.find(one.out), std::string::npos);
+    EXPECT_NE(all.out.find("HurtZwrocWersje  DISPID"), std::string::npos);
+
+    Outcome none = run({"methods", "HurtNieMa"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.err, "dravolen: No method HurtNieMa\n");
+}
+
+struct CallCase {
+    const char* name;
+    std::vector<std::string> words;
+    int status;
+    const char* out;
+    const char* err;
+};
+
+class CommandLineCall : public CommandLine, public ::testing::WithParamInterface<CallCase> {};
+
+TEST_P(CommandLineCall, AnswersAsAScriptingHostWould) {
+    Outcome r = run(GetParam().words);
+    EXPECT_EQ(r.status, GetParam().status);
+    EXPECT_EQ(r.out, GetParam().out);
+    EXPECT_EQ(r.err, GetParam().err);
+}
+
+const CallCase kCalls[] = {
+    {"unnamed_output_needs_no_value",
+     {"call", "HurtZaloguj", "pSerwer=localhost", "pBaza=demo", "pUzytkownik=ksiegowy"}, 0, "pblad=\nwynik=0\n", ""},
+    {"unknown_name_refused_before_the_call",
+     {"call", "HurtZaloguj", "pSerwer=x", "pBaze=y"}, 1, "",
+     "dravolen: HurtZaloguj has no parameter pBaze; its parameters are: pSerwer, pBaza, pUzytkownik, pblad\n"},
+    {"integer_that_does_not_fit_refused",
+     {"call", "HurtRejestrSprzedazyDodaj_9_6_0", "plogin=demo", "pROK=4294969322"}, 1, "",
+     "dravolen: pROK: Does not fit a 32-bit integer: 4294969322\n"},
+    {"amount_that_does_not_fit_refused",
+     {"call", "HurtRejestrSprzedazyDodaj_9_6_0", "plogin=demo", "pKWOTA=1000000000000000"}, 1, "",
+     "dravolen: pKWOTA: Not an amount (at most 922337203685477.5807): 1000000000000000\n"},
+    {"unknown_method", {"call", "HurtNieMa"}, 1, "", "dravolen: No method HurtNieMa\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, CommandLineCall, ::testing::ValuesIn(kCalls),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An [out] LONG among the outputs: the command line passes its empty value
+// whatever the method then answers.
+TEST_F(CommandLine, UnnamedOutputIntegerNeedsNoValue) {
+    Outcome r = run({"call", "HurtZwrocParametry", "plogin=demo"});
+    EXPECT_EQ(r.err.rfind("dravolen:", 0), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("pWersjaProtokolu="), std::string::npos) << r.out;
+}
+
+// The rows of the README's table of the demo database, by their first cell.
+std::map<std::string, std::string> readmeDemoTable() {
+    const std::string readme = readFile(std::string(DRAVOLEN_SOURCE_DIR) + "/README.md");
+    std::map<std::string, std::string> rows;
+    auto at = readme.find("The demo database (`--demo`) holds");
+    if (at == std::string::npos) return rows;
+    at = readme.find("\n|", at);
+    while (at != std::string::npos && at + 1 < readme.size() && readme[at + 1] == '|') {
+        const auto end = readme.find('\n', at + 1);
+        const std::string line = readme.substr(at + 1, end - at - 1);
+        const auto bar = line.find(" | ");
+        if (bar != std::string::npos && line.size() > 4 && line.back() == '|')
+            rows[line.substr(2, bar - 2)] = line.substr(bar + 3, line.size() - bar - 5);
+        at = end;
+    }
+    rows.erase("What");
+    rows.erase("---");
+    return rows;
+}
+
+// The same rows as the demo database holds them.
+std::map<std::string, std::string> demoDatabaseTable(const std::string& file) {
+    using dravolen::accountingdb::Db;
+    using dravolen::accountingdb::Stmt;
+    Db db(file, false);
+    dravolen::accountingdb::registerTextRules(db);
+    // Each row of the query as its columns joined by the given texts.
+    auto list = [&](const std::string& sql, std::vector<std::string> around, const std::string& between) {
+        Stmt s(db, sql);
+        std::string all;
+        while (s.step()) {
+            all += all.empty() ? "" : between;
+            for (int i = 0; i < s.columnCount(); ++i) all += around[i] + s.textUtf8(i);
+            all += around.back();
+        }
+        return all;
+    };
+    std::map<std::string, std::string> rows;
+    rows["Company"] = list("SELECT id_firmy, nazwa FROM firmy ORDER BY id_firmy", {"", ", \"", "\""}, "; ");
+    rows["Fiscal year"] = list(
+        "SELECT r.rok, min(m.miesiac), max(m.miesiac) FROM rok r JOIN rok_miesiace m USING (id_rok) GROUP BY r.id_rok",
+        {"", ", months ", "\xE2\x80\x93", ""}, "; ");
+    rows["Profit centre (MPZ)"] = list("SELECT symbol, nazwa FROM mpz ORDER BY id_mpz", {"`", "` (", ")"}, ", ");
+    rows["Cost centre (MPK)"] = list("SELECT symbol, nazwa FROM mpk ORDER BY id_mpk", {"`", "` (", ")"}, ", ");
+    rows["Accounts (2026)"] = list(
+        "SELECT konto FROM konta JOIN rok USING (id_rok) WHERE rok.rok = 2026 ORDER BY konta.rowid", {"`", "`"}, ", ");
+    rows["Document dictionary"] =
+        list("SELECT typ, symbol FROM slownik_dokumentow ORDER BY rowid", {"type `", "` symbol `", "`"}, ", ");
+    rows["Register dictionary"] =
+        list("SELECT symbol, rodzaj FROM slownik_rejestrow ORDER BY rowid", {"`", "` (kind ", ")"}, ", ");
+    rows["Accounting user"] =
+        list("SELECT nazwa, id_uzytkownika FROM uzytkownicy ORDER BY id_uzytkownika", {"`", "` (id ", ")"}, ", ");
+    rows["Technical login"] = list("SELECT login FROM tech_logins", {"`TECH_LOGIN` of the settings (the demo makes `",
+                                                                     "` with a random password)"}, ", ");
+    return rows;
+}
+
+TEST_F(CommandLine, ReadmeTableOfTheDemoDatabaseIsWhatInitDbMakes) {
+    auto readme = readmeDemoTable();
+    ASSERT_FALSE(readme.empty()) << "README.md has no table of the demo database";
+    EXPECT_EQ(readme, demoDatabaseTable(dir.file("data/demo.sqlite")));
+}
+
+// What the table does not cover stays empty in the demo database.
+TEST_F(CommandLine, DemoDatabaseHoldsNothingBeyondTheReadmeTable) {
+    using dravolen::accountingdb::Db;
+    using dravolen::accountingdb::Stmt;
+    const std::vector<std::string> described = {"firmy", "rok", "rok_miesiace", "mpz", "mpk", "konta",
+                                                "slownik_dokumentow", "slownik_rejestrow", "uzytkownicy",
+                                                "tech_logins", "schemat", "sqlite_sequence"};
+    Db db(dir.file("data/demo.sqlite"), false);
+    std::vector<std::string> tables;
+    {
+        Stmt s(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+        while (s.step()) tables.push_back(s.textUtf8(0));
+    }
+    ASSERT_FALSE(tables.empty());
+    for (const auto& t : tables) {
+        if (std::find(described.begin(), described.end(), t) != described.end()) continue;
+        Stmt s(db, "SELECT count(*) FROM \"" + t + "\"");
+        ASSERT_TRUE(s.step());
+        EXPECT_EQ(s.integer(0), 0) << t;
+    }
+}
+
+}  // namespace
