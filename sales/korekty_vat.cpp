@@ -1,8 +1,12 @@
 #include "sales/korekty_vat.h"
 
+#include <optional>
+
+#include "platform/com/variant_value.h"
 #include "platform/text/codepage.h"
 #include "service/ksiegowanie.h"
 #include "service/log.h"
+#include "service/odpowiedz_com.h"
 #include "service/pakiety.h"
 #include "service/przebieg_metody.h"
 #include "service/sprawdzenia.h"
@@ -17,18 +21,34 @@ using service::TKsiegowanie;
 
 std::string cp(const char* utf8) { return text::utf8ToCp1250(utf8); }
 
+// A date variant of the dump: "[NULL]" for Null, else its text. A variant
+// that has no text form fails: an error value (as an omitted argument is,
+// which the procedure still takes as Null) and whatever the platform does
+// not convert.
+std::u16string TekstDaty(const com::VARIANT& v) {
+    if ((v.vt & ~com::VT_BYREF) == com::VT_ERROR)
+        throw ConversionError(std::string("Could not convert variant of type (") + com::vartypeName(v.vt) +
+                              ") into type (String)");
+    return service::zrzut::TekstWariantu(com::valueFromVariant(v));
+}
+
 // The dump of the confirmation, a form of its own: it begins with a line
 // break, its labels are not indented, the date labels have no blank after
 // the colon and no line break follows the last value.
-std::string ZrzutPotwierdzenia(const ParametryPotwierdzeniaKorekty& p) {
+std::string ZrzutPotwierdzenia(const ParametryKorektyVAT& p) {
     std::u16string t = u"\r\nPARAMETRY:\r\npLogin: ";
     t += p.plogin;
     t += u"\r\npID_KLUCZ_OBCY: ";
     t += p.pID_KLUCZ_OBCY;
-    t += u"\r\npDATA_OB_PODATK:" + service::zrzut::TekstWariantu(p.pDATA_OB_PODATK);
-    t += u"\r\npDATA_POTW_KOR:" + service::zrzut::TekstWariantu(p.pDATA_POTW_KOR);
-    t += u"\r\npDATA_POTW_KOR_KLIENT:" + service::zrzut::TekstWariantu(p.pDATA_POTW_KOR_KLIENT);
+    t += u"\r\npDATA_OB_PODATK:" + TekstDaty(p.pDATA_OB_PODATK);
+    t += u"\r\npDATA_POTW_KOR:" + TekstDaty(p.pDATA_POTW_KOR);
+    t += u"\r\npDATA_POTW_KOR_KLIENT:" + TekstDaty(p.pDATA_POTW_KOR_KLIENT);
     return text::utf16ToCp1250(t);
+}
+
+void Zwroc(const WyjsciaKorektyVAT& w, const std::string& pblad, int wynik) {
+    service::UstawTekstCom(w.pblad, std::string_view(pblad));
+    *w.wynik = wynik;
 }
 
 }  // namespace
@@ -42,14 +62,14 @@ const WersjaPotwierdzeniaKorekty kPotwierdzenieKorekty_9_1_0 = {
     "HurtPotwierdzKorekteRejestruVAT_9_1_0", "spPotwierdzKorekteRejestruVAT_9_1_0", "@P_DATA_POTW_KOR_KLIENT",
     "@DATA_POTW_KOR", true};
 
-void PotwierdzKorekteRejestruVAT(TKsiegowanie& m, const WersjaPotwierdzeniaKorekty& v,
-                                 const ParametryPotwierdzeniaKorekty& p, OdpowiedzMetody& w) {
-    w.pblad.clear();
-    w.wynik = service::WynikBlad;
-    if (!service::ZalogujLubZglos(m, text::utf16ToCp1250(p.plogin), v.kontekst, w.pblad)) return;
+void PotwierdzKorekteRejestruVAT(TKsiegowanie& m, const WersjaPotwierdzeniaKorekty& v, const ParametryKorektyVAT& p,
+                                 const WyjsciaKorektyVAT& w) {
+    std::string pblad;
+    int wynik = service::WynikBlad;
+    if (!service::ZalogujLubZglos(m, text::utf16ToCp1250(p.plogin), v.kontekst, pblad)) return Zwroc(w, pblad, wynik);
     service::ZamkniecieNaKoniec zamkniecie(m);
     std::u16string bladWersji;
-    if (service::SprawdzWersjeVAMFK(m, text::utf16ToCp1250(p.plogin), bladWersji) != 0) return;
+    if (service::SprawdzWersjeVAMFK(m, text::utf16ToCp1250(p.plogin), bladWersji) != 0) return Zwroc(w, pblad, wynik);
 
     std::string zrzut;
     if (v.wTransakcjiZeZrzutem) {
@@ -58,32 +78,33 @@ void PotwierdzKorekteRejestruVAT(TKsiegowanie& m, const WersjaPotwierdzeniaKorek
             service::ZapiszLog(zrzut, v.kontekst);
         } catch (const std::exception& e) {
             zrzut.clear();
-            w.pblad = cp("Błąd konwersji parametrów -> ") + e.what();
-            service::ZapiszLog(w.pblad, v.kontekst);
+            pblad = cp("Błąd konwersji parametrów -> ") + e.what();
+            service::ZapiszLog(pblad, v.kontekst);
         }
     }
     try {
         ado::TRADOStoredProc& sp = m.sp(v.komponent);
         sp.beginExecution();
         sp.setParam("@ID_KLUCZ_OBCY", Value(text::utf16ToCp1250(p.pID_KLUCZ_OBCY)));
-        sp.setParam("@DATA_OB_PODATK", p.pDATA_OB_PODATK);
-        sp.setParam(v.parametrDatyPotwierdzenia, p.pDATA_POTW_KOR);
-        if (v.parametrDatyKlienta) sp.setParam(v.parametrDatyKlienta, p.pDATA_POTW_KOR_KLIENT);
+        sp.setParam("@DATA_OB_PODATK", com::valueFromVariant(p.pDATA_OB_PODATK));
+        sp.setParam(v.parametrDatyPotwierdzenia, com::valueFromVariant(p.pDATA_POTW_KOR));
+        if (v.parametrDatyKlienta) sp.setParam(v.parametrDatyKlienta, com::valueFromVariant(p.pDATA_POTW_KOR_KLIENT));
         // The procedure's return value does not change the answer.
         if (v.wTransakcjiZeZrzutem) {
             service::WykonajWTransakcji(m, sp);
         } else {
             sp.execProc();
         }
-        w.wynik = service::WynikWykonano;
+        wynik = service::WynikWykonano;
     } catch (const std::exception& e) {
-        w.pblad = cp("Wystąpił błąd podczas potwierdzania korekty-> ") + e.what();
+        pblad = cp("Wystąpił błąd podczas potwierdzania korekty-> ") + e.what();
         if (v.wTransakcjiZeZrzutem) {
-            w.pblad += zrzut;
+            pblad += zrzut;
             service::WycofajPoBledzie(m);
         }
-        service::ZapiszLog(w.pblad, v.kontekst);
+        service::ZapiszLog(pblad, v.kontekst);
     }
+    Zwroc(w, pblad, wynik);
 }
 
 const WersjaListyKorekt kListaKorekt_1 = {"HurtListaPotwierdzonychKorekt", "spListaPotwierdzonychKorektXML",
@@ -94,22 +115,19 @@ const WersjaListyKorekt kListaKorekt_9_1_0 = {
     &TKsiegowanie::dsListaPotwierdzonychKorektXML_9_1_0, &TKsiegowanie::cdsListaPotwierdzonychKorektXML_9_1_0,
     true};
 
-void ListaPotwierdzonychKorekt(TKsiegowanie& m, const WersjaListyKorekt& v, const ParametryListyKorekt& p,
-                               OdpowiedzListy& w) {
-    w.pblad.clear();
-    w.wynik = service::WynikBlad;
-    w.pDane.reset();
-    if (!service::ZalogujLubZglos(m, text::utf16ToCp1250(p.plogin), v.kontekst, w.pblad)) return;
+void ListaPotwierdzonychKorekt(TKsiegowanie& m, const WersjaListyKorekt& v, const ParametryKorektyVAT& p,
+                               const WyjsciaKorektyVAT& w) {
+    std::string pblad;
+    if (!service::ZalogujLubZglos(m, text::utf16ToCp1250(p.plogin), v.kontekst, pblad))
+        return Zwroc(w, pblad, service::WynikBlad);
     service::ZamkniecieNaKoniec zamkniecie(m);
     const bool zrzuty = v.obslugaBledowIZrzuty && service::flagaWlaczona(m.Testowanie);
     if (zrzuty) service::ZapiszZrzutParametrow(v.kontekst, p.plogin, {service::zrzut::Tekst("    pDane: ", p.pDane)});
 
-    auto lista = [&] {
+    // The list's packet, or nothing when the caller's has no rows.
+    auto lista = [&]() -> std::optional<std::u16string> {
         service::WczytajPakiet(m.cds, p.pDane);
-        if (service::PakietPusty(m.cds)) {
-            w.pblad = cp("Strumień jest pusty");
-            return false;
-        }
+        if (service::PakietPusty(m.cds)) return std::nullopt;
         const std::string xml = service::XmlDlaBazy(m.cds);
         ado::TRADOStoredProc& sp = m.sp(v.komponent);
         sp.close();
@@ -119,24 +137,25 @@ void ListaPotwierdzonychKorekt(TKsiegowanie& m, const WersjaListyKorekt& v, cons
         sp.open();
         datasets::TClientDataSet& wynik = m.*v.wynik;
         m.OtworzWynik(wynik, m.*v.dostawca);
-        w.pDane = service::ZwrocPakiet(wynik);
-        w.wynik = service::WynikWykonano;
-        return true;
+        return service::ZwrocPakiet(wynik);
     };
+    std::optional<std::u16string> dane;
     if (!v.obslugaBledowIZrzuty) {
-        lista();
-        return;
+        dane = lista();
+    } else {
+        try {
+            dane = lista();
+        } catch (const std::exception& e) {
+            pblad = cp("Wystąpił błąd podczas wykonywania metody ") + e.what();
+            service::ZapiszLog(pblad, v.kontekst);
+            return Zwroc(w, pblad, service::WynikBlad);
+        }
     }
-    try {
-        if (lista() && zrzuty)
-            service::ZapiszZrzutParametrow(v.kontekst, p.plogin,
-                                           {service::zrzut::Tekst("    pDane out: ", *w.pDane)});
-    } catch (const std::exception& e) {
-        w.pDane.reset();
-        w.wynik = service::WynikBlad;
-        w.pblad = cp("Wystąpił błąd podczas wykonywania metody ") + e.what();
-        service::ZapiszLog(w.pblad, v.kontekst);
-    }
+    if (!dane) return Zwroc(w, cp("Strumień jest pusty"), service::WynikBlad);
+    service::UstawTekstCom(w.pDane, std::u16string_view(*dane));
+    Zwroc(w, pblad, service::WynikWykonano);
+    if (zrzuty)
+        service::ZapiszZrzutParametrow(v.kontekst, p.plogin, {service::zrzut::Tekst("    pDane out: ", *dane)});
 }
 
 }  // namespace dravolen::sales

@@ -1,14 +1,14 @@
 #pragma once
 // The VAT corrections of posted sales invoices: the confirmation of one
 // correction and the list of confirmed corrections, each one engine for its
-// protocol versions with a row per version.
+// protocol versions with a row per version. The interface's parameters
+// reach the engines by name (service/interface/parametry_metod.h).
 #include <cstdint>
-#include <optional>
-#include <string>
 #include <string_view>
 
+#include "platform/com/variant.h"
 #include "platform/datasets/client_dataset.h"
-#include "platform/value/value.h"
+#include "service/interface/parametry_metod.h"
 
 namespace dravolen::service {
 class TKsiegowanie;
@@ -16,12 +16,6 @@ struct TDataSetProvider;
 }  // namespace dravolen::service
 
 namespace dravolen::sales {
-
-// What a method answers: the error text (Windows-1250) and the result code.
-struct OdpowiedzMetody {
-    std::string pblad;
-    int wynik = -1;
-};
 
 // How one version confirms a correction.
 struct WersjaPotwierdzeniaKorekty {
@@ -39,17 +33,6 @@ struct WersjaPotwierdzeniaKorekty {
 extern const WersjaPotwierdzeniaKorekty kPotwierdzenieKorekty_1;
 extern const WersjaPotwierdzeniaKorekty kPotwierdzenieKorekty_9_1_0;
 
-struct ParametryPotwierdzeniaKorekty {
-    std::u16string_view plogin;
-    std::u16string_view pID_KLUCZ_OBCY;
-    Value pDATA_OB_PODATK;
-    Value pDATA_POTW_KOR;
-    Value pDATA_POTW_KOR_KLIENT;
-};
-
-void PotwierdzKorekteRejestruVAT(service::TKsiegowanie& m, const WersjaPotwierdzeniaKorekty& v,
-                                 const ParametryPotwierdzeniaKorekty& p, OdpowiedzMetody& w);
-
 // How one version lists the confirmed corrections.
 struct WersjaListyKorekt {
     const char* kontekst;
@@ -64,18 +47,42 @@ struct WersjaListyKorekt {
 extern const WersjaListyKorekt kListaKorekt_1;
 extern const WersjaListyKorekt kListaKorekt_9_1_0;
 
-struct ParametryListyKorekt {
+// The parameters of the four methods. The dates are the caller's variants,
+// whose text the confirmation's dump writes; a date a version lacks is empty.
+struct ParametryKorektyVAT {
     std::u16string_view plogin;
+    std::u16string_view pID_KLUCZ_OBCY;
+    com::VARIANT pDATA_OB_PODATK{};
+    com::VARIANT pDATA_POTW_KOR{};
+    com::VARIANT pDATA_POTW_KOR_KLIENT{};
     std::int32_t pID_FIRMY = 0;
     std::u16string_view pDane;
 };
 
-struct OdpowiedzListy : OdpowiedzMetody {
-    std::optional<std::u16string> pDane;  // set only when the list was answered
+struct WyjsciaKorektyVAT {
+    com::BSTR* pblad = nullptr;
+    com::BSTR* pDane = nullptr;
+    com::LONG* wynik = nullptr;
 };
 
-// Raises what the first version lets escape; `w` holds its answer so far.
-void ListaPotwierdzonychKorekt(service::TKsiegowanie& m, const WersjaListyKorekt& v, const ParametryListyKorekt& p,
-                               OdpowiedzListy& w);
+void PotwierdzKorekteRejestruVAT(service::TKsiegowanie& m, const WersjaPotwierdzeniaKorekty& v,
+                                 const ParametryKorektyVAT& p, const WyjsciaKorektyVAT& w);
+// The first version lets a failure after the login escape, pblad and pDane
+// untouched.
+void ListaPotwierdzonychKorekt(service::TKsiegowanie& m, const WersjaListyKorekt& v, const ParametryKorektyVAT& p,
+                               const WyjsciaKorektyVAT& w);
 
 }  // namespace dravolen::sales
+
+namespace dravolen::service::metody {
+
+DRAVOLEN_CIALO_METODY(HurtPotwierdzKorekteRejestruVAT, sales::ParametryKorektyVAT, sales::WyjsciaKorektyVAT,
+                      sales::PotwierdzKorekteRejestruVAT, sales::kPotwierdzenieKorekty_1)
+DRAVOLEN_CIALO_METODY(HurtPotwierdzKorekteRejestruVAT_9_1_0, sales::ParametryKorektyVAT, sales::WyjsciaKorektyVAT,
+                      sales::PotwierdzKorekteRejestruVAT, sales::kPotwierdzenieKorekty_9_1_0)
+DRAVOLEN_CIALO_METODY(HurtListaPotwierdzonychKorekt, sales::ParametryKorektyVAT, sales::WyjsciaKorektyVAT,
+                      sales::ListaPotwierdzonychKorekt, sales::kListaKorekt_1)
+DRAVOLEN_CIALO_METODY(HurtListaPotwierdzonychKorekt_9_1_0, sales::ParametryKorektyVAT, sales::WyjsciaKorektyVAT,
+                      sales::ListaPotwierdzonychKorekt, sales::kListaKorekt_9_1_0)
+
+}  // namespace dravolen::service::metody

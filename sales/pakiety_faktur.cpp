@@ -1,11 +1,13 @@
 #include "sales/pakiety_faktur.h"
 
 #include <span>
+#include <vector>
 #include <utility>
 
 #include "platform/text/codepage.h"
 #include "service/ksiegowanie.h"
 #include "service/log.h"
+#include "service/odpowiedz_com.h"
 #include "service/pakiety.h"
 #include "service/przebieg_metody.h"
 #include "service/sprawdzenia.h"
@@ -50,17 +52,14 @@ void ZapiszPole(TClientDataSet& cds, std::string_view pole, const Value& wartosc
     }
 }
 
-// How one packet method handles its rows.
-struct OpisWierszy {
-    const char* kontekst;
-    const char* bladWiersza;  // a row's failure, before the message (UTF-8)
-    const char* bladMetody;   // a failure outside the rows, before the message (UTF-8)
-    bool sprawdzenieWersji;
-    const char* naglowekZrzutuWyniku;  // the returned packet's dump (nullptr: none)
-    // Sets the parameters from the current row, runs the procedure in a
-    // transaction and writes what it answers into the row.
-    void (*wiersz)(TKsiegowanie& m, const ParametryPakietuFaktur& p);
-};
+// The method's packet and error text, by whichever name it gives them.
+std::u16string_view Pakiet(const ParametryPakietuFaktur& p) { return p.Dane.empty() ? p.pDane : p.Dane; }
+com::BSTR* Blad(const WyjsciaPakietuFaktur& w) { return w.blad ? w.blad : w.pblad; }
+
+void Zwroc(const WyjsciaPakietuFaktur& w, const std::string& blad, int wynik) {
+    service::UstawTekstCom(Blad(w), std::string_view(blad));
+    *w.wynik = wynik;
+}
 
 // Logs the dump when TESTOWANIE is on; a dump that cannot be built is
 // replaced by its error line and the call goes on.
@@ -73,52 +72,57 @@ void ZapiszZrzut(TKsiegowanie& m, const char* kontekst, std::u16string_view logi
     }
 }
 
-void PrzejdzWiersze(TKsiegowanie& m, const OpisWierszy& o, const ParametryPakietuFaktur& p,
-                    std::span<const service::zrzut::Pozycja> zrzut, OdpowiedzPakietu& w) {
-    w.pblad.clear();
-    w.wynik = service::WynikBlad;
-    w.dane.reset();
-    if (!service::ZalogujLubZglos(m, text::utf16ToCp1250(p.plogin), o.kontekst, w.pblad)) return;
+}  // namespace
+
+void PrzejdzWierszeFaktur(TKsiegowanie& m, const OpisWierszyFaktur& o, const ParametryPakietuFaktur& p,
+                          const WyjsciaPakietuFaktur& w) {
+    std::string blad;
+    if (!service::ZalogujLubZglos(m, text::utf16ToCp1250(p.plogin), o.kontekst, blad))
+        return Zwroc(w, blad, service::WynikBlad);
     service::ZamkniecieNaKoniec zamkniecie(m);
+    const std::u16string_view dane = Pakiet(p);
+    std::vector<service::zrzut::Pozycja> zrzut;
+    if (o.zrzutFirmy) zrzut.push_back(service::zrzut::Liczba("    pID_FIRMY: ", p.pID_FIRMY));
+    zrzut.push_back(service::zrzut::Tekst(o.etykietaPakietu, dane));
     ZapiszZrzut(m, o.kontekst, p.plogin, zrzut);
     std::u16string bladWersji;
     if (o.sprawdzenieWersji && service::SprawdzWersjeVAMFK(m, text::utf16ToCp1250(p.plogin), bladWersji) != 0)
-        return;
+        return Zwroc(w, blad, service::WynikBlad);
 
     TClientDataSet& cds = m.cds;
     try {
-        service::WczytajPakiet(cds, p.dane);
-        if (service::PakietPusty(cds)) {
-            w.pblad = cp("Strumień jest pusty");
-            return;
-        }
+        service::WczytajPakiet(cds, dane);
+        if (service::PakietPusty(cds)) return Zwroc(w, cp("Strumień jest pusty"), service::WynikBlad);
         for (cds.First(); !cds.Eof(); cds.Next()) {
             try {
                 o.wiersz(m, p);
             } catch (const std::exception& e) {
-                w.pblad = cp(o.bladWiersza) + e.what();
+                blad = cp(o.bladWiersza) + e.what();
                 m.WycofajTransakcje();
-                service::ZapiszLog(w.pblad, o.kontekst);
-                ZapiszPole(cds, "BLAD", Value(w.pblad));
+                service::ZapiszLog(blad, o.kontekst);
+                ZapiszPole(cds, "BLAD", Value(blad));
             }
         }
-        std::u16string dane = service::ZwrocPakiet(cds);
-        w.wynik = service::WynikWykonano;
+        const std::u16string odpowiedz = service::ZwrocPakiet(cds);
+        service::UstawTekstCom(w.Dane ? w.Dane : w.pDane, std::u16string_view(odpowiedz));
+        Zwroc(w, blad, service::WynikWykonano);
         if (o.naglowekZrzutuWyniku && service::flagaWlaczona(m.Testowanie))
-            service::ZapiszLog(text::utf16ToCp1250(text::utf8ToUtf16(o.naglowekZrzutuWyniku) + dane), o.kontekst);
-        w.dane = std::move(dane);
+            service::ZapiszLog(text::utf16ToCp1250(text::utf8ToUtf16(o.naglowekZrzutuWyniku) + odpowiedz), o.kontekst);
     } catch (const std::exception& e) {
-        w.pblad = cp(o.bladMetody) + e.what();
-        service::ZapiszLog(w.pblad, o.kontekst);
+        blad = cp(o.bladMetody) + e.what();
+        service::ZapiszLog(blad, o.kontekst);
         try {
-            if (cds.Active()) ZapiszPole(cds, "BLAD", Value(w.pblad));
+            if (cds.Active()) ZapiszPole(cds, "BLAD", Value(blad));
         } catch (const std::exception&) {
             // The row cannot take the text; the answer still carries it.
         }
+        Zwroc(w, blad, service::WynikBlad);
     }
 }
 
-void AnulujWiersz(TKsiegowanie& m, const ParametryPakietuFaktur&) {
+namespace {
+
+void AnulujWiersz(TKsiegowanie& m, const ParametryPakietuFaktur& /*p*/) {
     ado::TRADOStoredProc& sp = service::UstawParametry(
         m.sp("spAnulujFA"), {{"@ID_KLUCZ_OBCY", m.cds.FieldByName("ID_KLUCZ_OBCY")}, {"@STATUS", Value()}});
     service::WykonajWTransakcji(m, sp);
@@ -137,43 +141,33 @@ void WiazWiersz(TKsiegowanie& m, const ParametryPakietuFaktur& p) {
     if (!znaleziono.isNull() && znaleziono.asBool()) ZapiszPole(m.cds, "ZNALEZIONO", Value("T"));
 }
 
-constexpr OpisWierszy kAnulowanie = {"HurtRejestrSprzedazyAnuluj", "Wystąpił błąd podczas anulowania pozycji -> ",
-                                     "Wystąpił błąd podczas anulowania pozycji 2-> ", true, nullptr, AnulujWiersz};
-constexpr OpisWierszy kWiazanie = {"HurtWiazanieEFaktur", "Wystąpił błąd podczas wyszukiwania faktury: ",
-                                   "Wystąpił błąd podczas wykonywania metody: ", false,
-                                   "PARAMETRYout:\r\n    pDane: ", WiazWiersz};
-
 }  // namespace
 
-void AnulujFakturySprzedazy(TKsiegowanie& m, const ParametryPakietuFaktur& p, OdpowiedzPakietu& w) {
-    const service::zrzut::Pozycja zrzut[] = {service::zrzut::Tekst("    pDane:", p.dane)};
-    PrzejdzWiersze(m, kAnulowanie, p, zrzut, w);
-}
+const OpisWierszyFaktur kAnulowanieFaktur = {"HurtRejestrSprzedazyAnuluj",
+                                             "Wystąpił błąd podczas anulowania pozycji -> ",
+                                             "Wystąpił błąd podczas anulowania pozycji 2-> ", true, false,
+                                             "    pDane:", nullptr, AnulujWiersz};
+const OpisWierszyFaktur kWiazanieEFaktur = {"HurtWiazanieEFaktur", "Wystąpił błąd podczas wyszukiwania faktury: ",
+                                            "Wystąpił błąd podczas wykonywania metody: ", false, true,
+                                            "    pDane: ", "PARAMETRYout:\r\n    pDane: ", WiazWiersz};
 
-void WiazEFaktury(TKsiegowanie& m, const ParametryPakietuFaktur& p, OdpowiedzPakietu& w) {
-    const service::zrzut::Pozycja zrzut[] = {service::zrzut::Liczba("    pID_FIRMY: ", p.pID_FIRMY),
-                                             service::zrzut::Tekst("    pDane: ", p.dane)};
-    PrzejdzWiersze(m, kWiazanie, p, zrzut, w);
-}
-
-void ZapiszFakturyDoParagonow(TKsiegowanie& m, const ParametryPakietuFaktur& p, OdpowiedzMetody& w) {
-    constexpr const char* kontekst = "HurtZapiszFakturyDoParag";
-    w.pblad.clear();
-    w.wynik = service::WynikBlad;
-    if (!service::ZalogujLubZglos(m, text::utf16ToCp1250(p.plogin), kontekst, w.pblad)) return;
+void ZapiszFakturyDoParagonow(TKsiegowanie& m, const char* kontekst, const ParametryPakietuFaktur& p,
+                              const WyjsciaPakietuFaktur& w) {
+    std::string blad;
+    if (!service::ZalogujLubZglos(m, text::utf16ToCp1250(p.plogin), kontekst, blad))
+        return Zwroc(w, blad, service::WynikBlad);
     service::ZamkniecieNaKoniec zamkniecie(m);
-    const service::zrzut::Pozycja zrzut[] = {service::zrzut::Tekst("    pDane: ", p.dane)};
+    const service::zrzut::Pozycja zrzut[] = {service::zrzut::Tekst("    pDane: ", p.Dane)};
     ZapiszZrzut(m, kontekst, p.plogin, zrzut);
     std::u16string bladWersji;
-    if (service::SprawdzWersjeVAMFK(m, text::utf16ToCp1250(p.plogin), bladWersji) != 0) return;
+    if (service::SprawdzWersjeVAMFK(m, text::utf16ToCp1250(p.plogin), bladWersji) != 0)
+        return Zwroc(w, blad, service::WynikBlad);
 
     TClientDataSet& cds = m.cds;
     try {
-        service::WczytajPakiet(cds, p.dane);
+        service::WczytajPakiet(cds, p.Dane);
     } catch (const std::exception& e) {
-        w.wynik = service::WynikBladStrumienia;
-        w.pblad = cp("Błąd podczas wczytywania strumienia : ") + e.what();
-        return;
+        return Zwroc(w, cp("Błąd podczas wczytywania strumienia : ") + e.what(), service::WynikBladStrumienia);
     }
     try {
         // No transaction commands: the database stores each row as it runs.
@@ -184,11 +178,11 @@ void ZapiszFakturyDoParagonow(TKsiegowanie& m, const ParametryPakietuFaktur& p, 
             sp.execProc();
         }
         cds.Close();
-        w.wynik = service::WynikWykonano;
+        Zwroc(w, blad, service::WynikWykonano);
     } catch (const std::exception& e) {
-        w.wynik = service::WynikBladZapisuFaktur;
-        w.pblad = cp("Błąd podczas zapisywania faktur do paragonów : ") + e.what();
-        service::ZapiszLog(w.pblad, kontekst);
+        blad = cp("Błąd podczas zapisywania faktur do paragonów : ") + e.what();
+        service::ZapiszLog(blad, kontekst);
+        Zwroc(w, blad, service::WynikBladZapisuFaktur);
     }
 }
 

@@ -5,11 +5,9 @@
 // the packet answered with the change log of the edits), and the invoices
 // issued to fiscal receipts (no transactions, stopping at the first failure).
 #include <cstdint>
-#include <optional>
-#include <string>
 #include <string_view>
 
-#include "sales/korekty_vat.h"
+#include "service/interface/parametry_metod.h"
 
 namespace dravolen::service {
 class TKsiegowanie;
@@ -17,21 +15,60 @@ class TKsiegowanie;
 
 namespace dravolen::sales {
 
+// The parameters of the three methods; they name their packet and error
+// text Dane and blad, or pDane and pblad.
 struct ParametryPakietuFaktur {
     std::u16string_view plogin;
-    std::u16string_view dane;  // the caller's packet
+    std::u16string_view Dane;
+    std::u16string_view pDane;
     std::int32_t pID_FIRMY = 0;
 };
 
-struct OdpowiedzPakietu : OdpowiedzMetody {
-    std::optional<std::u16string> dane;  // set only when every row was handled
+struct WyjsciaPakietuFaktur {
+    com::BSTR* blad = nullptr;
+    com::BSTR* pblad = nullptr;
+    com::BSTR* Dane = nullptr;
+    com::BSTR* pDane = nullptr;
+    com::LONG* wynik = nullptr;
+};
+
+// How a packet method with one transaction per row handles its rows.
+struct OpisWierszyFaktur {
+    const char* kontekst;
+    const char* bladWiersza;  // a row's failure, before the message (UTF-8)
+    const char* bladMetody;   // a failure outside the rows, before the message (UTF-8)
+    bool sprawdzenieWersji;
+    // The dump when TESTOWANIE is on: pID_FIRMY's line or not, the packet's
+    // label, and the header of the returned packet's dump (nullptr: none).
+    bool zrzutFirmy;
+    const char* etykietaPakietu;
+    const char* naglowekZrzutuWyniku;
+    // Sets the parameters from the current row of the module's cds, runs
+    // the procedure in a transaction and writes what it answers into the row.
+    void (*wiersz)(service::TKsiegowanie& m, const ParametryPakietuFaktur& p);
 };
 
 // HurtRejestrSprzedazyAnuluj: rows of WierszAnulowania.
-void AnulujFakturySprzedazy(service::TKsiegowanie& m, const ParametryPakietuFaktur& p, OdpowiedzPakietu& w);
+extern const OpisWierszyFaktur kAnulowanieFaktur;
 // HurtWiazanieEFaktur: rows of WierszEFaktury.
-void WiazEFaktury(service::TKsiegowanie& m, const ParametryPakietuFaktur& p, OdpowiedzPakietu& w);
+extern const OpisWierszyFaktur kWiazanieEFaktur;
+
+void PrzejdzWierszeFaktur(service::TKsiegowanie& m, const OpisWierszyFaktur& o, const ParametryPakietuFaktur& p,
+                          const WyjsciaPakietuFaktur& w);
+
 // HurtZapiszFakturyDoParag: rows of WierszFakturyDoParagonu.
-void ZapiszFakturyDoParagonow(service::TKsiegowanie& m, const ParametryPakietuFaktur& p, OdpowiedzMetody& w);
+void ZapiszFakturyDoParagonow(service::TKsiegowanie& m, const char* kontekst, const ParametryPakietuFaktur& p,
+                              const WyjsciaPakietuFaktur& w);
 
 }  // namespace dravolen::sales
+
+namespace dravolen::service::metody {
+
+DRAVOLEN_CIALO_METODY(HurtRejestrSprzedazyAnuluj, sales::ParametryPakietuFaktur, sales::WyjsciaPakietuFaktur,
+                      sales::PrzejdzWierszeFaktur, sales::kAnulowanieFaktur)
+DRAVOLEN_CIALO_METODY(HurtWiazanieEFaktur, sales::ParametryPakietuFaktur, sales::WyjsciaPakietuFaktur,
+                      sales::PrzejdzWierszeFaktur, sales::kWiazanieEFaktur)
+DRAVOLEN_CIALO_METODY(HurtZapiszFakturyDoParag, sales::ParametryPakietuFaktur, sales::WyjsciaPakietuFaktur,
+                      sales::ZapiszFakturyDoParagonow, "HurtZapiszFakturyDoParag")
+
+}  // namespace dravolen::service::metody

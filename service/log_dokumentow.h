@@ -1,13 +1,13 @@
 #pragma once
 // The trade system's log of documents in the accounting database: an entry
 // recorded for a document with an error text, and the entries of a
-// document deleted.
+// document deleted. The interface's parameters reach the bodies by name.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "platform/value/value.h"
-#include "service/interface/ksiegowanie_interfejs.h"
+#include "service/interface/parametry_metod.h"
 
 namespace dravolen::service {
 
@@ -18,7 +18,8 @@ class TKsiegowanie;
 // are upper-cased (a to z); the empty text when none is.
 std::string TypLoguDokumentu(std::string_view pTYP);
 
-// The values of a call, texts in Windows-1250.
+// The values of both methods, texts in Windows-1250. In HurtDodajLog pblad
+// brings the text to be recorded; in HurtUsunLog it brings nothing.
 struct ParametryLoguDokumentu {
     std::string plogin;
     std::int32_t pID_FIRMY = 0;
@@ -27,22 +28,34 @@ struct ParametryLoguDokumentu {
     std::string pNAZWA;
     std::string pMPZ;
     Value pDATA_WYSTAWIENIA;
+    std::string pblad;
     std::string pID_SESJI;
 };
 
-// HurtDodajLog: pblad brings the text to be recorded and answers the call's
-// own error text (empty after success).
-void DodajLogDokumentu(TKsiegowanie& m, const ParametryLoguDokumentu& p, std::string& pblad, int& wynik);
-// HurtUsunLog.
-void UsunLogDokumentu(TKsiegowanie& m, const ParametryLoguDokumentu& p, std::string& pblad, int& wynik);
+struct WyjsciaLoguDokumentu {
+    com::BSTR* pblad = nullptr;
+    com::LONG* wynik = nullptr;
+};
+
+// What one method does with the entry.
+struct OperacjaLoguDokumentu {
+    const char* kontekst;
+    const char* bladOperacji;  // a database failure, before the message (UTF-8)
+    // Sets and runs the component with the type code.
+    void (*wykonaj)(TKsiegowanie& m, const ParametryLoguDokumentu& p, const std::string& typ);
+};
+
+extern const OperacjaLoguDokumentu kDodanieLogu;
+extern const OperacjaLoguDokumentu kUsuniecieLogu;
+
+// Answers the call's own error text in pblad: empty after success.
+void ZapiszLogDokumentu(TKsiegowanie& m, const OperacjaLoguDokumentu& o, const ParametryLoguDokumentu& p,
+                        const WyjsciaLoguDokumentu& w);
 
 namespace metody {
 
-void HurtDodajLog(TKsiegowanie& m, BSTR plogin, LONG pID_FIRMY, BSTR pID_DOKUMENTU, BSTR pTYP, BSTR pNAZWA,
-                  BSTR pMPZ, VARIANT pDATA_WYSTAWIENIA, BSTR* pblad, BSTR pID_SESJI, LONG* wynik);
-void HurtUsunLog(TKsiegowanie& m, BSTR plogin, BSTR* pblad, LONG pID_FIRMY, BSTR pID_DOKUMENTU, BSTR pTYP,
-                 LONG* wynik);
+DRAVOLEN_CIALO_METODY(HurtDodajLog, ParametryLoguDokumentu, WyjsciaLoguDokumentu, ZapiszLogDokumentu, kDodanieLogu)
+DRAVOLEN_CIALO_METODY(HurtUsunLog, ParametryLoguDokumentu, WyjsciaLoguDokumentu, ZapiszLogDokumentu, kUsuniecieLogu)
 
 }  // namespace metody
-
 }  // namespace dravolen::service
