@@ -32,8 +32,22 @@ INSERT INTO konta (id_firmy, id_rok, konto, nazwa) VALUES
   (1, 1, '130', 'Rachunek bankowy');
 INSERT INTO slownik_dokumentow (id_firmy, typ, symbol) VALUES (1, 'FS', 'FV'), (1, 'FZ', 'FZ');
 INSERT INTO slownik_dokumentow (id_firmy, typ, symbol) VALUES (1, 'RS', 'FVS'), (1, 'RSW', 'FVW');
+INSERT INTO slownik_dokumentow (id_firmy, typ, symbol) VALUES (1, 'WB', 'WB'), (1, 'RK', 'RK');
+INSERT INTO rachunki_bankowe_firmy (id_rachunku, id_firmy, rachunek, mpz)
+  VALUES ('{B0A7C001-0000-4000-8000-000000000001}', 1, '61109010140000071219812874', 'MPZ1');
+INSERT INTO ustawienia (nazwa, wartosc) VALUES ('RODZAJ_OBSLUGI_WB', 'STANDARDOWY');
 INSERT INTO slownik_rejestrow (id_firmy, symbol, rodzaj) VALUES (1, 'RS', 'S'), (1, 'RSW', 'RSW'), (1, 'RZ', 'Z');
+INSERT INTO slownik_dokumentow (id_firmy, typ, symbol) VALUES (1, 'RZK', 'FZK'), (1, 'RZW', 'FZW');
+INSERT INTO slownik_rejestrow (id_firmy, symbol, rodzaj) VALUES (1, 'RZW', 'RZW');
 INSERT INTO uzytkownicy (id_uzytkownika, nazwa) VALUES (7, 'ksiegowy');
+)sql";
+
+// What every database holds from its creation: the protocol of the posting
+// service's interface that it serves (the application identifier is the
+// service class's identifier).
+constexpr const char* kProtocols = R"sql(
+INSERT INTO protokoly_aplikacji (id_aplikacji, wersja_protokolu, wersja_protokolu_min)
+  VALUES ('{131B425F-D9AF-442F-A00E-FC672E3399BA}', 24, 1);
 )sql";
 
 }  // namespace
@@ -62,6 +76,7 @@ std::string createDatabase(const std::string& dataFolder, std::string_view name,
             Db db(file, true);
             db.exec("PRAGMA journal_mode=WAL");
             applySchema(db, kind);
+            db.exec(kProtocols);
             if (demo) {
                 db.exec("BEGIN");
                 db.exec(kDemo);

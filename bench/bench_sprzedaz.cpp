@@ -22,6 +22,7 @@
 #include "accountingdb/create_database.h"
 #include "accountingdb/test_control.h"
 #include "accountingdb/session.h"
+#include "server/dostawcy.h"
 #include "platform/com/guid.h"
 #include "platform/registry/registry.h"
 #include "platform/text/codepage.h"
@@ -116,6 +117,7 @@ struct Swiat {
         accountingdb::TestControl::createTestDatabase(dane, "ksiegi", true, "tech", "bench-password-of-some-length");
         modul = std::make_unique<service::TKsiegowanie>();
         modul->MtsDataModuleCreate(folder + "libdravolen.so");
+        service::ZarejestrujDostawcow(modul->UstawieniaPortu());
         ado::registerProvider("embedded-mierzony",
                               [dane](const ado::ConnectionString& v, const ado::SessionOptions& o) {
                                   return std::unique_ptr<ado::Session>(new MierzonaSesja(

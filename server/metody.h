@@ -31,3 +31,5 @@ struct NieZbudowana {};
 #include "sales/korekty_vat.h"
 #include "sales/pakiety_faktur.h"
 #include "service/log_dokumentow.h"
+#include "documents/metody_dokumentow.h"
+#include "registers/metody_rejestrow.h"

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/com/error_info.h"
+#include "server/dostawcy.h"
 #include "platform/com/variant.h"
 #include "platform/text/codepage.h"
 
@@ -22,6 +23,7 @@ std::string SciezkaBiblioteki() {
 KsiegowanieObiekt::KsiegowanieObiekt() : modul_(new TKsiegowanie()) {
     try {
         modul_->MtsDataModuleCreate(SciezkaBiblioteki());
+        ZarejestrujDostawcow(modul_->UstawieniaPortu());
     } catch (...) {
         delete modul_;
         throw;

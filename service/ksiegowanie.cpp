@@ -1,8 +1,6 @@
 #include "service/ksiegowanie.h"
 
-#include "accountingdb/embedded_provider.h"
 #include "platform/ado/error.h"
-#include "platform/odbc/odbc_provider.h"
 #include "service/interface/tozsamosc.h"
 #include "service/katalog/katalog_procedur.h"
 #include "service/log.h"
@@ -82,11 +80,9 @@ TKsiegowanie::~TKsiegowanie() {
 
 void TKsiegowanie::MtsDataModuleCreate(const std::string& sciezkaBiblioteki) {
     port_ = config::loadPortSettings(FolderZUkosnikiem(sciezkaBiblioteki));
+    // The provider itself is registered by whoever puts the library
+    // together (server/), from these settings.
     conn.setProvider(config::providerName(port_.provider));
-    if (port_.provider == config::Provider::Embedded)
-        accountingdb::registerEmbeddedProvider(port_.dataFolder);
-    else
-        odbc::registerOdbcProvider(port_.odbcDriver);
 
     ParametryUstawione = false;
     std::string sciezka;
@@ -99,6 +95,9 @@ void TKsiegowanie::MtsDataModuleCreate(const std::string& sciezkaBiblioteki) {
     WczytajUstawienia();
     InicjujLog(plikLogu, flagaWlaczona(CzyDebugowanie), flagaWlaczona(ZapisacBladDoPliku), 1000);
     logZainicjowany_ = true;
+    // A technical login left unused for the file's rights would only show
+    // later as a failed login: the log says which file and why (never the values).
+    if (!port_.secretsIgnoredReason.empty()) ZapiszLog(port_.secretsIgnoredReason, "dravolen.conf");
     ZapiszLogDebug("Po inicjalizacji", "");
 }
 

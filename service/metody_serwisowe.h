@@ -10,5 +10,15 @@ namespace metody {
 // no longer read its section of VamFK.ini.
 void HurtZaloguj(TKsiegowanie& m, BSTR pSerwer, BSTR pBaza, BSTR pUzytkownik, BSTR* pblad, LONG* wynik);
 
+// The file version of the library registered for the class.
+void HurtZwrocWersje(TKsiegowanie& m, BSTR* wersja, BSTR* blad, LONG* wynik);
+// The connection settings in force for the login and the interface protocol.
+void HurtZwrocParametry(TKsiegowanie& m, BSTR plogin, BSTR* pblad, LONG* pWersjaProtokolu, BSTR* pSerwer,
+                        BSTR* pBaza, BSTR* pSciezka, LONG* wynik);
+// Whether the database, the service and the caller agree on the protocol.
+void HurtSprawdzProtokol(TKsiegowanie& m, BSTR plogin, BSTR* pblad, LONG pWersjaProtokolu, LONG* wynik);
+// The database's protocol.
+void ZwrocProtokolBazyiFK(TKsiegowanie& m, BSTR plogin, BSTR* pblad, LONG* pProtokol, LONG* wynik);
+
 }  // namespace metody
 }  // namespace dravolen::service

@@ -1,6 +1,14 @@
 #pragma once
 // Each family of procedures registers itself here; a new family adds its
 // function and one line in registerAllProcedures.
+//
+// Writing a procedure: make a Stmt where the statement is needed (the
+// connection keeps it prepared by its SQL text); bind the call's arguments
+// as they come (amounts are Currency and go in exact); read stored columns
+// with value() and computed amounts (sum(), arithmetic on MONEY columns)
+// with amount(). A literal amount in SQL is scaled by 10 000. A procedure
+// needs no transaction code: the session gives a writer its own
+// transaction or savepoint.
 #include "accountingdb/procedures.h"
 
 namespace dravolen::accountingdb {
@@ -21,6 +29,20 @@ void registerAutoEntryProcedures(Catalogue& c);
 void registerDocumentQueries(Catalogue& c);
 // The writes and lookups of the step-by-step sales posting.
 void registerSalesPostingProcedures(Catalogue& c);
+// The ordinary posting of an accounting document.
+void registerDocumentPostingProcedures(Catalogue& c);
+// Bank statements: company accounts, emptying, links, operations.
+void registerBankStatementProcedures(Catalogue& c);
+// The cash report posted by one procedure.
+void registerCashReportProcedures(Catalogue& c);
+// The protocol of an application's interface.
+void registerProtocolProcedures(Catalogue& c);
+// The contractor dictionary of the sibling contractor service.
+void registerContractorProcedures(Catalogue& c);
+
+// The purchase registers, their document lookups, suppliers' bank
+// accounts, transfers and sellers.
+void registerPurchaseRegisterProcedures(Catalogue& c);
 // Confirmations of VAT corrections and their list.
 void registerVatCorrectionProcedures(Catalogue& c);
 // Cancelled invoices, e-invoice binding, invoices issued to receipts.
@@ -37,6 +59,12 @@ inline void registerAllProcedures(Catalogue& c) {
     registerAutoEntryProcedures(c);
     registerDocumentQueries(c);
     registerSalesPostingProcedures(c);
+    registerDocumentPostingProcedures(c);
+    registerBankStatementProcedures(c);
+    registerCashReportProcedures(c);
+    registerProtocolProcedures(c);
+    registerContractorProcedures(c);
+    registerPurchaseRegisterProcedures(c);
     registerVatCorrectionProcedures(c);
     registerInvoiceRowProcedures(c);
     registerDocumentLogProcedures(c);

@@ -32,8 +32,18 @@ Value fiscalYear(Db& db, const Value& company, const Value& year) {
     return find.step() ? find.value(0) : Value();
 }
 
+// The fiscal year of a company; a month given must be one of its months.
 void returnFiscalYear(ProcCall& call) {
-    call.setOutput("@ID_ROK", fiscalYear(call.db(), call.arg("@ID_FIRMY"), call.arg("@ROK")));
+    Value year = fiscalYear(call.db(), call.arg("@ID_FIRMY"), call.arg("@ROK"));
+    const Value& month = call.arg("@MIESIAC");
+    if (!year.isNull() && !month.isNull()) {
+        Stmt has(call.db(), "SELECT count(*) FROM rok_miesiace WHERE id_rok = ? AND miesiac = ?");
+        has.bind(1, year).bind(2, month);
+        if (!found(has))
+            raiseError(cp("Miesiąc ") + month.debugText() + cp(" nie należy do roku obrotowego ") +
+                       call.arg("@ROK").debugText() + cp(" firmy ") + call.arg("@ID_FIRMY").debugText());
+    }
+    call.setOutput("@ID_ROK", year);
 }
 
 // Profit and cost centres are looked up by one procedure: the profit-centre
@@ -138,12 +148,13 @@ void addAccountingDocument(ProcCall& call) {
     Stmt add(call.db(),
              "INSERT INTO dok_ksieg (id_dokumentu_alt, id_firmy, id_mpz, typ, symbol, "
              "data_wystawienia, rok, miesiac,"
-             " numer, nr_obcy, symbol_waluty, kurs, opis) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-             "?, ?)");
+             " numer, nr_obcy, symbol_waluty, kurs, opis, nr_rap, symbol_kasy, data_zamkniecia_rk,"
+             " id_rachunku_wb, numer_wb) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     add.bindAll({id, call.arg("@ID_FIRMY"), call.arg("@ID_MPZ"), call.arg("@TYP_DOKUMENTU"),
                  call.arg("@SYMBOL_DOKUMENTU"), call.arg("@DATA_WYSTAWIENIA"), call.arg("@ROK"),
                  call.arg("@MIESIAC"), number.value(0), call.arg("@NR_OBCY"), call.arg("@SYMBOL_WALUTY"),
-                 call.arg("@KURS"), call.arg("@OPIS")});
+                 call.arg("@KURS"), call.arg("@OPIS"), call.arg("@NR_RAP"), call.arg("@SYMBOL_KASY"),
+                 call.arg("@DATA_ZAMKNIECIA_RK"), call.arg("@ID_RACHUNKU_WB"), call.arg("@NUMER_WB")});
     add.run();
 }
 
@@ -262,14 +273,12 @@ void addRegisterPosition(ProcCall& call, const char* kind) {
           "@P_WALUTA_NETTO", "@P_WALUTA_VAT", "@P_WYROZNIK", "@P_ID_POZA_REJ"})
         next(call.arg(name));
     add.run();
+    // The totals grow by the position's amounts: no rescan of the earlier
+    // positions, so a register posts in time linear in its positions.
     Stmt totals(call.db(),
-                "UPDATE rejestry_sprzedazy SET"
-                " kwota_netto = (SELECT coalesce(sum(kwota_netto), 0) FROM "
-                "pozycje_rejestru_sprzedazy WHERE id_rejestru = ?1),"
-                " kwota_vat = (SELECT coalesce(sum(kwota_vat), 0) FROM pozycje_rejestru_sprzedazy "
-                "WHERE id_rejestru = ?1)"
-                " WHERE id_rejestru = ?1");
-    totals.bind(1, registerKey);
+                "UPDATE rejestry_sprzedazy SET kwota_netto = kwota_netto + coalesce(?2, 0),"
+                " kwota_vat = kwota_vat + coalesce(?3, 0) WHERE id_rejestru = ?1");
+    totals.bind(1, registerKey).bind(2, call.arg("@KWOTA_NETTO")).bind(3, call.arg("@KWOTA_VAT"));
     totals.run();
 }
 
@@ -283,11 +292,14 @@ void addRegisterPosting(ProcCall& call) {
         raiseError(cp("Nie odnaleziono dokumentu księgowego ") + document.asString());
     const Value& id = call.arg("@ID_KSIEGOWANIA_ALT");
     if (id.isNull()) raiseError(cp("Identyfikator księgowania jest wymagany"));
-    // A posting sent again under its own key and profit centre (a replaced
-    // register) replaces the earlier one; one filed elsewhere is refused.
-    Stmt earlier(
-        call.db(),
-        "SELECT id_klucz_obcy IS ? AND mpz = ? FROM ksiegowania WHERE id_ksiegowania_alt = ?");
+    // The posting identifier is the table's key, as in the real database:
+    // one that exists already is refused (a posting is changed by the
+    // update procedures, never by a second insert). Only a posting left by
+    // the deleted register of the same key and profit centre (a replaced
+    // register) gives way to the new one.
+    Stmt earlier(call.db(),
+                 "SELECT rejestr_usuniety = 1 AND id_klucz_obcy IS ? AND mpz = ? FROM ksiegowania"
+                 " WHERE id_ksiegowania_alt = ?");
     earlier.bind(1, call.arg("@ID_KLUCZ_OBCY")).bind(2, call.arg("@MPZ")).bind(3, id);
     if (earlier.step()) {
         if (earlier.integer(0) != 1)

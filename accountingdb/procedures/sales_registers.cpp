@@ -10,10 +10,12 @@ constexpr const char* kRegisterParams =
 // Deletes the register of the kind (and of the fiscal year, when one is
 // given) with its positions, its automatic entry and related transactions,
 // and frees its key; answers its number, document and profit centre, all
-// Null when there is no such register.
+// Null when there is no such register. Its postings (those of its key and
+// profit centre in its document) stay, marked as left by a deleted
+// register: a replacement may post them again under their identifiers.
 void deleteRegister(ProcCall& call, const char* kind) {
     Stmt find(call.db(),
-              "SELECT id_rejestru, id_rejestru_alt, numer, id_dokumentu_alt, id_mpz FROM rejestry_sprzedazy"
+              "SELECT id_rejestru, id_rejestru_alt, numer, id_dokumentu_alt, id_mpz, id_klucz_obcy FROM rejestry_sprzedazy"
               " WHERE id_rejestru_alt = ?1 AND rodzaj = ?2 AND (?3 IS NULL OR id_rok = ?3)");
     find.bind(1, call.arg("@ID_REJESTRU_ALT")).bind(2, Value(kind)).bind(3, call.arg("@ID_ROK"));
     if (!find.step()) {
@@ -26,6 +28,12 @@ void deleteRegister(ProcCall& call, const char* kind) {
     call.setOutput("@NUMER_REJESTRU", find.value(2));
     call.setOutput("@ID_DOKUMENTU_ALT", find.value(3));
     call.setOutput("@ID_MPZ", find.value(4));
+    Stmt postings(call.db(),
+                  "UPDATE ksiegowania SET rejestr_usuniety = 1 WHERE id_klucz_obcy = ?1"
+                  " AND id_dokumentu = (SELECT id_dokumentu FROM dok_ksieg WHERE id_dokumentu_alt = ?2)"
+                  " AND mpz = (SELECT symbol FROM mpz WHERE id_mpz = ?3)");
+    postings.bind(1, find.value(5)).bind(2, find.value(3)).bind(3, find.value(4));
+    postings.run();
     for (const char* sql : {"DELETE FROM klucze_obce WHERE id_rejestru_alt = ?",
                             "DELETE FROM zapisy_automatyczne WHERE id_rejestru_alt = ?",
                             "DELETE FROM transakcje_powiazane WHERE id_rejestru_alt = ?"}) {

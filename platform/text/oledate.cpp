@@ -123,4 +123,31 @@ std::string formatDate(const DateParts& p, std::string_view pat) {
     return out;
 }
 
+bool parseShortDateTime(std::string_view t, OleDate& out) {
+    auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    std::size_t i = 0, end = t.size();
+    while (i < end && blank(t[i])) ++i;
+    while (end > i && blank(t[end - 1])) --end;
+    // A number of minDigits to maxDigits digits at i.
+    auto number = [&](std::size_t minDigits, std::size_t maxDigits, int& v) {
+        const std::size_t start = i;
+        v = 0;
+        while (i < end && i - start < maxDigits && t[i] >= '0' && t[i] <= '9') v = v * 10 + (t[i++] - '0');
+        return i - start >= minDigits;
+    };
+    auto separator = [&](char c) { return i < end && t[i] == c && ++i; };
+    DateParts p;
+    if (!number(4, 4, p.year) || !separator('-') || !number(1, 2, p.month) || !separator('-') ||
+        !number(1, 2, p.day))
+        return false;
+    if (i < end) {
+        if (!blank(t[i])) return false;
+        while (i < end && blank(t[i])) ++i;
+        if (!number(1, 2, p.hour) || !separator(':') || !number(1, 2, p.minute)) return false;
+        if (separator(':') && !number(1, 2, p.second)) return false;
+        if (i != end) return false;
+    }
+    return encodeDate(p, out);
+}
+
 }  // namespace dravolen::text

@@ -4,6 +4,7 @@
 // midnight, as the platform defines it).
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace dravolen::text {
 
@@ -26,5 +27,12 @@ OleDate nowOle();
 // yyyy, mm (month, or minutes right after hh), dd, hh, nn (minutes), ss, zzz.
 // Any other character is copied.
 std::string formatDate(const DateParts& p, std::string_view pattern);
+
+// A text read as a date under the fixed Polish regional settings, as the
+// platform's variant conversion reads it: the short date "yyyy-mm-dd"
+// (month and day of one or two digits), optionally followed by blanks and
+// "hh:nn" or "hh:nn:ss"; blanks around it are ignored. False for any other
+// text and for an impossible date or time.
+bool parseShortDateTime(std::string_view text, OleDate& out);
 
 }  // namespace dravolen::text

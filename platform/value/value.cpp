@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/text/codepage.h"
+#include "platform/text/oledate.h"
 
 namespace dravolen {
 namespace {
@@ -135,6 +136,16 @@ DateTime Value::asDate() const {
         case ValueKind::Int:
         case ValueKind::Double:
         case ValueKind::Currency: return DateTime{asDouble()};
+        case ValueKind::String:
+        case ValueKind::WString: {
+            // A text by the regional short date format, as callers that
+            // have no date type send it.
+            text::OleDate d = 0;
+            if (kind() == ValueKind::String ? text::parseShortDateTime(std::get<std::string>(v_), d)
+                                             : text::parseShortDateTime(text::utf16ToCp1250(std::get<std::u16string>(v_)), d))
+                return DateTime{d};
+            cannotConvert(kind(), "Date");
+        }
         default: cannotConvert(kind(), "Date");
     }
 }

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/datasets/client_dataset.h"
 #include "tests/datasets/packets.h"
@@ -157,6 +160,66 @@ TEST(ChangeLog, SwitchedOffTheEditsGoIntoTheRows) {
     EXPECT_EQ(saved.find("RowState"), std::string::npos);
     EXPECT_EQ(ds.RecordCount(), 4);
 }
+
+// Each kind of change as the writer puts it down: every loaded row in its
+// place (a changed or deleted one as its original, marked RowState 1), then
+// the changes in the order made. A caller's dataset reads the unmarked rows
+// as rows that stand, so a deleted row's original must carry its mark.
+struct WrittenChange {
+    const char* what;
+    std::vector<std::string> steps;  // "edit ID TEXT", "delete ID", "append ID"
+    const char* changeLog;
+    const char* rows;
+};
+
+void PrintTo(const WrittenChange& c, std::ostream* os) { *os << c.what; }
+
+class WrittenChanges : public ::testing::TestWithParam<WrittenChange> {};
+
+TEST_P(WrittenChanges, AreTheOriginalsMarkedAndTheChangesInTheirOrder) {
+    TClientDataSet ds;
+    ds.LoadFromXml(kFiveRows);
+    for (const std::string& step : GetParam().steps) {
+        std::istringstream words(step);
+        std::string verb, text;
+        int id = 0;
+        words >> verb >> id >> text;
+        if (verb == "append") {
+            ds.Append();
+            ds.SetFieldValue("ID", id);
+            ds.Post();
+            continue;
+        }
+        for (ds.First(); !ds.Eof() && ds.FieldByName("ID").asInt32() != id; ds.Next()) {
+        }
+        ASSERT_FALSE(ds.Eof()) << step;
+        if (verb == "delete") {
+            ds.Delete();
+        } else {
+            ds.Edit();
+            ds.SetFieldValue("BLAD", text);
+            ds.Post();
+        }
+    }
+    const std::string saved = ds.SaveToXml();
+    EXPECT_EQ(paramsOf(saved), std::string("<PARAMS CHANGE_LOG=\"") + GetParam().changeLog + "\"/>");
+    EXPECT_EQ(rowData(saved), GetParam().rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, WrittenChanges,
+    ::testing::Values(
+        WrittenChange{"a deleted row", {"delete 2"}, "6 2 2",
+                      "<ROW ID=\"1\" BLAD=\"\"/><ROW RowState=\"1\" ID=\"2\" BLAD=\"\"/><ROW ID=\"3\" BLAD=\"\"/>"
+                      "<ROW ID=\"4\" BLAD=\"\"/><ROW ID=\"5\" BLAD=\"\"/><ROW RowState=\"2\" ID=\"2\" BLAD=\"\"/>"},
+        WrittenChange{"an edited row deleted", {"edit 3 x", "delete 3"}, "6 3 2",
+                      "<ROW ID=\"1\" BLAD=\"\"/><ROW ID=\"2\" BLAD=\"\"/><ROW RowState=\"1\" ID=\"3\" BLAD=\"\"/>"
+                      "<ROW ID=\"4\" BLAD=\"\"/><ROW ID=\"5\" BLAD=\"\"/><ROW RowState=\"2\" ID=\"3\" BLAD=\"\"/>"},
+        WrittenChange{"an edit, a deletion and an insert", {"delete 5", "edit 1 a", "append 6"}, "6 5 2 7 1 8 8 0 4",
+                      "<ROW RowState=\"1\" ID=\"1\" BLAD=\"\"/><ROW ID=\"2\" BLAD=\"\"/><ROW ID=\"3\" BLAD=\"\"/>"
+                      "<ROW ID=\"4\" BLAD=\"\"/><ROW RowState=\"1\" ID=\"5\" BLAD=\"\"/>"
+                      "<ROW RowState=\"2\" ID=\"5\" BLAD=\"\"/><ROW RowState=\"8\" ID=\"1\" BLAD=\"a\"/>"
+                      "<ROW RowState=\"4\" ID=\"6\"/>"}));
 
 TEST(ChangeLog, AnInconsistentChangeLogIsRefused) {
     for (const char* log : {"1 2", "9 1 8", "2 2 8", "2 1 0", "2 3 8", "x 1 8", "2 1 8 3 1 8"}) {

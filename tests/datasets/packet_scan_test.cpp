@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/datasets/client_dataset.h"
+#include "platform/text/codepage.h"
 #include "tests/datasets/packets.h"
 
 namespace dravolen::datasets {
@@ -118,6 +119,45 @@ TEST(PacketScan, ReferencesAreReadAsTheirCharacters) {
     EXPECT_EQ(ds.FieldByName("T").asString(), "<\xBF&?");
     EXPECT_EQ(ds.FieldByName("W").asWString(), u"\u4E2D");
 }
+
+// A changed record starts from the one it replaces; an empty text in it is
+// a value of its own (the field becomes ""), while an empty number or date
+// leaves the field as it was. Both readers, each against the values.
+struct EmptiedText {
+    const char* what;
+    std::string rows, params;
+    std::vector<std::string> texts;  // T of each row, then W
+};
+
+void PrintTo(const EmptiedText& c, std::ostream* os) { *os << c.what; }
+
+class EmptiedTexts : public ::testing::TestWithParam<EmptiedText> {};
+
+TEST_P(EmptiedTexts, AnEmptyTextOfAChangedRowEmptiesTheField) {
+    const std::string xml = packet(kFields, GetParam().rows, GetParam().params);
+    for (PacketReading reading : {PacketReading::Document, PacketReading::Scan, PacketReading::Auto}) {
+        TClientDataSet ds;
+        ASSERT_TRUE(ds.LoadFromXml(xml, reading)) << static_cast<int>(reading);
+        std::vector<std::string> texts;
+        for (ds.First(); !ds.Eof(); ds.Next()) {
+            texts.push_back(ds.FieldByName("T").isNull() ? "<null>" : ds.FieldByName("T").asString());
+            texts.push_back(ds.FieldByName("W").isNull() ? "<null>" : text::utf16ToCp1250(ds.FieldByName("W").asWString()));
+        }
+        EXPECT_EQ(texts, GetParam().texts) << static_cast<int>(reading);
+        ds.First();
+        EXPECT_EQ(ds.FieldByName("K").asCurrency(), Currency::fromScaled(15000)) << static_cast<int>(reading);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Packet, EmptiedTexts,
+    ::testing::Values(
+        EmptiedText{"change log", "<ROW ID=\"1\" T=\"a\" W=\"b\" K=\"1.5\"/><ROW T=\"\" W=\"\" K=\"\"/>",
+                    "<PARAMS CHANGE_LOG=\"2 1 8\"/>", {"", ""}},
+        EmptiedText{"row states", "<ROW RowState=\"1\" ID=\"1\" T=\"a\" W=\"b\" K=\"1.5\"/><ROW RowState=\"8\" T=\"\" K=\"\"/>",
+                    "<PARAMS/>", {"", "b"}},
+        EmptiedText{"a chain of edits", "<ROW ID=\"1\" T=\"a\" W=\"b\" K=\"1.5\"/><ROW T=\"x\"/><ROW W=\"\" T=\"\"/>",
+                    "<PARAMS CHANGE_LOG=\"2 1 8 3 2 8\"/>", {"", ""}}));
 
 struct DeclineCase {
     const char* what;

@@ -29,3 +29,26 @@ TEST(CatalogueAgainstEmbeddedDatabase, EveryServedComponentFitsItsProcedure) {
     }
     EXPECT_GT(served, 0);
 }
+
+// The sizes count as much as the names: a component's text wider than its
+// procedure's is cut by the server, a decimal of higher precision does not
+// fit it, one of another scale rounds elsewhere. A procedure that serves
+// several components declares the widest of them.
+TEST(CatalogueAgainstEmbeddedDatabase, EveryServedParameterFitsItsProceduresSize) {
+    int compared = 0;
+    for (const auto& k : service::KatalogProcedur()) {
+        if (!k.wywolywany) continue;
+        const accountingdb::ProcedureDef* proc = accountingdb::catalogue().procedure(k.procedura);
+        if (!proc) continue;
+        for (const auto& p : k.parametry) {
+            if (p.direction == ado::Direction::ReturnValue) continue;
+            for (const auto& q : proc->params) {
+                if (!text::equalsNoCase(q.name, p.name)) continue;
+                ++compared;
+                EXPECT_LE(p.size, q.size) << k.nazwa << ": " << k.procedura << " " << p.name;
+                EXPECT_EQ(p.scale, q.scale) << k.nazwa << ": " << k.procedura << " " << p.name;
+            }
+        }
+    }
+    EXPECT_GT(compared, 0);
+}

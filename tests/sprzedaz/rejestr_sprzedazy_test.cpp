@@ -754,3 +754,33 @@ TEST_F(RejestrSprzedazy, ImportLogRowKeepsANullCorrectionNull) {
 }
 
 }  // namespace
+
+// Scripting callers send the variant dates as texts: they book as the dates
+// the regional short date format reads; a text that is no date is refused
+// with the conversion's message and books nothing.
+TEST_F(RejestrSprzedazy, VariantDatesGivenAsTextsBookAsDates) {
+    Rejestr r;
+    r.dataObPodatk = Value(u"2026-03-15");
+    r.dataPotwKor = Value(u"2026-03-16 10:20");
+    r.dataPotwKorKlient = Value(u"2026-03-17 08:09:10");
+    Odpowiedz o = wyslij(r);
+    ASSERT_EQ(o.hr, 0) << o.bladCom;
+    EXPECT_EQ(o.wynik, 0) << o.blad;
+    auto header = control().calls("DODAJ_REJESTR_SPRZEDAZY");
+    ASSERT_EQ(header.size(), 1u);
+    EXPECT_DOUBLE_EQ(header[0].param("@DATA_OB_PODATK").asDate().days,
+                     dravolen::testing::oleDate(2026, 3, 15));
+    EXPECT_DOUBLE_EQ(header[0].param("@DATA_POTW_KOR").asDate().days,
+                     dravolen::testing::oleDate(2026, 3, 16, 10, 20));
+    EXPECT_EQ(rejestry(), 1);
+
+    Rejestr bad;
+    bad.klucz = "{6B1D2C3A-0000-4000-8000-000000000002}";
+    bad.transakcja = "FV/2/2026";
+    bad.dataObPodatk = Value(u"15.03.2026");
+    o = wyslij(bad);
+    EXPECT_EQ(o.wynik, -1);
+    EXPECT_NE(o.blad.find("Could not convert variant of type (OleStr) into type (Date)"), std::string::npos)
+        << o.blad;
+    EXPECT_EQ(rejestry(), 1);
+}

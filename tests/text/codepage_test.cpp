@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <optional>
+#include <string>
 
 #include "platform/text/codepage.h"
 
@@ -36,4 +40,48 @@ TEST(Codepage, TrimDropsBlanksAtBothEnds) {
     EXPECT_EQ(trim("  T \t"), "T");
     EXPECT_EQ(trim(""), "");
     EXPECT_EQ(trim("   "), "");
+}
+
+namespace {
+
+// The system's own conversion, an independent reference; nothing when it
+// has no character for the input.
+std::optional<std::string> iconvText(const char* from, const char* to, const std::string& input) {
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+    std::string in = input, out(16 * input.size() + 16, '\0');
+    char* inPtr = in.data();
+    char* outPtr = out.data();
+    std::size_t inLeft = in.size(), outLeft = out.size();
+    const bool ok = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1) && inLeft == 0;
+    iconv_close(cd);
+    if (!ok) return std::nullopt;
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+}  // namespace
+
+// Every byte from 0x80 on against iconv's CP1250, both ways. The five bytes
+// the code page leaves undefined, for which iconv has no character, are the
+// C1 controls of the same number.
+TEST(Codepage, EveryUpperByteIsTheCharacterOfTheSystemsCodePage) {
+    ASSERT_TRUE(iconvText("CP1250", "UTF-8", "\xB9").has_value()) << "iconv lacks CP1250";
+    int defined = 0;
+    for (int b = 0x80; b <= 0xFF; ++b) {
+        const std::string byte(1, static_cast<char>(b));
+        const std::u16string ours = cp1250ToUtf16(byte);
+        ASSERT_EQ(ours.size(), 1u) << std::hex << b;
+        const std::optional<std::string> reference = iconvText("CP1250", "UTF-8", byte);
+        if (reference) {
+            ++defined;
+            EXPECT_EQ(cp1250ToUtf8(byte), *reference) << "byte 0x" << std::hex << b;
+            EXPECT_EQ(utf8ToCp1250(*reference), byte) << "byte 0x" << std::hex << b;
+            EXPECT_EQ(iconvText("UTF-8", "CP1250", utf16ToUtf8(ours)), byte) << "byte 0x" << std::hex << b;
+        } else {
+            EXPECT_EQ(ours, std::u16string(1, static_cast<char16_t>(b))) << "byte 0x" << std::hex << b;
+        }
+        EXPECT_EQ(utf16ToCp1250(ours), byte) << "byte 0x" << std::hex << b;
+    }
+    EXPECT_EQ(defined, 123);
 }

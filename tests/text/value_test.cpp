@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/text/oledate.h"
 #include "platform/value/value.h"
 
 using dravolen::ConversionError;
@@ -55,4 +56,60 @@ TEST(Value, AssignmentsInPlaceGiveWhatConstructionGives) {
     Value w(u"wide");
     w.assignString("narrow");
     EXPECT_EQ(w, Value("narrow"));
+}
+
+// A text in a variant read as a date by the Polish short date format: the
+// date, the date with minutes or seconds, or the conversion error.
+TEST(Value, TextsReadAsDatesByTheRegionalShortDate) {
+    struct Case {
+        const char16_t* text;
+        bool date;
+        dravolen::text::DateParts parts;
+    };
+    const Case cases[] = {
+        {u"2026-03-15", true, {2026, 3, 15}},
+        {u"2026-3-5", true, {2026, 3, 5}},
+        {u" 2026-03-15 ", true, {2026, 3, 15}},
+        {u"2026-03-15 10:20", true, {2026, 3, 15, 10, 20}},
+        {u"2026-03-15  7:05:09", true, {2026, 3, 15, 7, 5, 9}},
+        {u"2024-02-29 23:59:59", true, {2024, 2, 29, 23, 59, 59}},
+        {u"1899-12-30", true, {1899, 12, 30}},
+        {u"", false, {}},
+        {u"   ", false, {}},
+        {u"jutro", false, {}},
+        {u"15.03.2026", false, {}},
+        {u"2026/03/15", false, {}},
+        {u"26-03-15", false, {}},
+        {u"2026-03", false, {}},
+        {u"2026-03-15T10:20", false, {}},
+        {u"2026-03-15 10", false, {}},
+        {u"2026-03-15 10:20:", false, {}},
+        {u"2026-03-15 10:20:30.500", false, {}},
+        {u"2026-03-15 10:20 x", false, {}},
+        {u"2026-003-15", false, {}},
+        {u"2025-02-29", false, {}},
+        {u"2026-13-01", false, {}},
+        {u"2026-03-15 24:00", false, {}},
+        {u"2026-03-15 10:60", false, {}},
+    };
+    for (const Case& c : cases) {
+        const Value wide{std::u16string(c.text)};
+        const Value narrow{wide.asString()};
+        for (const Value* v : {&wide, &narrow}) {
+            SCOPED_TRACE(wide.asString() + (v == &wide ? " (OleStr)" : " (String)"));
+            if (!c.date) {
+                try {
+                    (void)v->asDate();
+                    ADD_FAILURE() << "read as a date";
+                } catch (const ConversionError& e) {
+                    EXPECT_EQ(std::string(e.what()), std::string("Could not convert variant of type (") +
+                                                         (v == &wide ? "OleStr" : "String") + ") into type (Date)");
+                }
+                continue;
+            }
+            dravolen::text::OleDate expected = 0;
+            ASSERT_TRUE(dravolen::text::encodeDate(c.parts, expected));
+            EXPECT_DOUBLE_EQ(v->asDate().days, expected);
+        }
+    }
 }
