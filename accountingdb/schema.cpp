@@ -225,6 +225,7 @@ CREATE TABLE IF NOT EXISTS faktury_do_paragonow (
   data_wystawienia_paragonu REAL,
   data_wystawienia_faktury REAL,
   wartosc_faktury MONEY CHECK (typeof(wartosc_faktury) IN ('integer', 'null'))
+);
 -- Purchase registers (RZK domestic, RZW intra-Community) with their
 -- positions, the suppliers' bank accounts and the transfers planned for a
 -- register. A register belongs to an accounting document; deleting it
