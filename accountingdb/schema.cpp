@@ -160,13 +160,15 @@ CREATE TABLE IF NOT EXISTS rejestry_sprzedazy (
   miesiac INTEGER,
   platnosc TEXT,
   okr_daty_ob_podatk TEXT,
+  anulowany INTEGER NOT NULL DEFAULT 0,  -- cancelled by API_ANULUJ_FA
   waluta MONEY CHECK (typeof(waluta) IN ('integer', 'null')),
   data_potw_kor_klient REAL,
   kurs_ksieg MONEY CHECK (typeof(kurs_ksieg) IN ('integer', 'null')),
   kurs_vat MONEY CHECK (typeof(kurs_vat) IN ('integer', 'null')),
   zafiskalizowany INTEGER,
   sprzedawca TEXT,
-  anulowany INTEGER NOT NULL DEFAULT 0  -- cancelled by API_ANULUJ_FA
+  numer_polki TEXT,
+  id_aplikacji TEXT
 );
 CREATE INDEX IF NOT EXISTS rejestry_sprzedazy_dokument ON rejestry_sprzedazy (id_dokumentu_alt);
 CREATE TABLE IF NOT EXISTS pozycje_rejestru_sprzedazy (
