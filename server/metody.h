@@ -28,3 +28,5 @@ struct NieZbudowana {};
 // The bodies, by subsystem.
 #include "service/metody_serwisowe.h"
 #include "sales/metody_sprzedazy.h"
+#include "documents/metody_dokumentow.h"
+#include "registers/metody_rejestrow.h"

@@ -29,10 +29,20 @@ void registerAutoEntryProcedures(Catalogue& c);
 void registerDocumentQueries(Catalogue& c);
 // The writes and lookups of the step-by-step sales posting.
 void registerSalesPostingProcedures(Catalogue& c);
+// The ordinary posting of an accounting document.
+void registerDocumentPostingProcedures(Catalogue& c);
+// Bank statements: company accounts, emptying, links, operations.
+void registerBankStatementProcedures(Catalogue& c);
+// The cash report posted by one procedure.
+void registerCashReportProcedures(Catalogue& c);
 // The protocol of an application's interface.
 void registerProtocolProcedures(Catalogue& c);
 // The contractor dictionary of the sibling contractor service.
 void registerContractorProcedures(Catalogue& c);
+
+// The purchase registers, their document lookups, suppliers' bank
+// accounts, transfers and sellers.
+void registerPurchaseRegisterProcedures(Catalogue& c);
 
 inline void registerAllProcedures(Catalogue& c) {
     registerSessionProcedures(c);
@@ -43,8 +53,12 @@ inline void registerAllProcedures(Catalogue& c) {
     registerAutoEntryProcedures(c);
     registerDocumentQueries(c);
     registerSalesPostingProcedures(c);
+    registerDocumentPostingProcedures(c);
+    registerBankStatementProcedures(c);
+    registerCashReportProcedures(c);
     registerProtocolProcedures(c);
     registerContractorProcedures(c);
+    registerPurchaseRegisterProcedures(c);
 }
 
 }  // namespace dravolen::accountingdb

@@ -26,6 +26,7 @@ TEST_F(Checks, VersionCheckPassesWithoutTouchingAnything) {
 }
 
 TEST_F(Checks, SettingIsReadForTheCompanyBeforeTheWholeDatabase) {
+    control().exec("DELETE FROM ustawienia");  // the demo's own settings out of the way
     control().exec(
         "INSERT INTO ustawienia (nazwa, id_firmy, wartosc) VALUES"
         " ('RODZAJ_OBSLUGI_WB', NULL, 'OGOLNY'), ('RODZAJ_OBSLUGI_WB', 1, 'FIRMOWY'), ('PUSTY', NULL, NULL)");
