@@ -120,17 +120,7 @@ private:
     }
 
     // --- login, dump, version, handling kind
-    bool Logowanie() {
-        try {
-            m_.ZalogujUzytkownika(p_.plogin);
-            return true;
-        } catch (const std::exception& e) {
-            m_.ZamknijPolaczenie();
-            w_.pblad = cp("Wystąpił błąd podczas logowania -> ") + e.what();
-            service::ZapiszLog(w_.pblad, kontekst_);
-            return false;
-        }
-    }
+    bool Logowanie() { return service::ZalogujDoMetody(m_, p_.plogin, w_.pblad, kontekst_); }
 
     void ZrzutParametrow() {
         if (!service::flagaWlaczona(m_.Testowanie)) return;

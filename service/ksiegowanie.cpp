@@ -95,6 +95,9 @@ void TKsiegowanie::MtsDataModuleCreate(const std::string& sciezkaBiblioteki) {
     WczytajUstawienia();
     InicjujLog(plikLogu, flagaWlaczona(CzyDebugowanie), flagaWlaczona(ZapisacBladDoPliku), 1000);
     logZainicjowany_ = true;
+    // A technical login left unused for the file's rights would only show
+    // later as a failed login: the log says which file and why (never the values).
+    if (!port_.secretsIgnoredReason.empty()) ZapiszLog(port_.secretsIgnoredReason, "dravolen.conf");
     ZapiszLogDebug("Po inicjalizacji", "");
 }
 

@@ -171,6 +171,17 @@ std::string libraryFolder() {
     return "./";
 }
 
+// The technical login of a settings file that others may read is not used:
+// say so on standard error, as the library's text log does (never the values).
+void warnIgnoredSecrets() {
+    try {
+        const config::PortSettings settings = config::loadPortSettings(libraryFolder());
+        if (!settings.secretsIgnoredReason.empty()) std::cerr << "dravolen: " << settings.secretsIgnoredReason << "\n";
+    } catch (const std::exception&) {
+        // A settings file that cannot be read is reported where it is used.
+    }
+}
+
 int initDatabase(const std::string& name, bool demo) {
     const std::string folder = libraryFolder();
     config::PortSettings settings = config::loadPortSettings(folder);
@@ -199,6 +210,7 @@ int main(int argc, char** argv) {
         if ((command == "register" || command == "unregister") && argc == 3)
             return registration(argv[2], command == "register" ? "DllRegisterServer" : "DllUnregisterServer");
         if (command == "methods" && argc <= 3) return listMethods(argc == 3 ? argv[2] : nullptr);
+        if (command == "call" || command == "init-db") warnIgnoredSecrets();
         if (command == "call" && argc >= 3) return callMethod(argv[2], tools::parseArguments(argc, argv, 3));
         if (command == "init-db" && (argc == 3 || (argc == 4 && std::strcmp(argv[3], "--demo") == 0)))
             return initDatabase(argv[2], argc == 4);

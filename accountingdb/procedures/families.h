@@ -40,6 +40,10 @@ void registerProtocolProcedures(Catalogue& c);
 // The contractor dictionary of the sibling contractor service.
 void registerContractorProcedures(Catalogue& c);
 
+// The purchase registers, their document lookups, suppliers' bank
+// accounts, transfers and sellers.
+void registerPurchaseRegisterProcedures(Catalogue& c);
+
 inline void registerAllProcedures(Catalogue& c) {
     registerSessionProcedures(c);
     registerImportLogProcedures(c);
@@ -54,6 +58,7 @@ inline void registerAllProcedures(Catalogue& c) {
     registerCashReportProcedures(c);
     registerProtocolProcedures(c);
     registerContractorProcedures(c);
+    registerPurchaseRegisterProcedures(c);
 }
 
 }  // namespace dravolen::accountingdb

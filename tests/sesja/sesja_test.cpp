@@ -81,6 +81,27 @@ TEST_F(Session, WrongTechnicalPasswordIsRefusedWithoutShowingIt) {
     EXPECT_FALSE(modul().conn.connected());
 }
 
+// A settings file that others may read keeps its technical login unused; the
+// text log says so once per object, naming the file and the reason, never
+// the values.
+TEST_F(Session, IgnoredTechnicalLoginIsNamedInTheLogWithoutItsValues) {
+    EXPECT_EQ(log().find("ignored"), std::string::npos) << "the fixture's file is the owner's alone";
+    object->Release();
+    dir.write("dravolen.conf",
+              "[dravolen]\nDATA_FOLDER=" + dir.file("data") + "\nTECH_LOGIN=" + kTechLogin +
+                  "\nTECH_PASSWORD=" + kTechPassword + "\n",
+              0644);
+    object = new service::KsiegowanieObiekt();
+    const std::string line = "(dravolen.conf) - TECH_LOGIN and TECH_PASSWORD of " + dir.file("dravolen.conf") +
+                             " ignored: the file is accessible to group or others (mode 644; it must be 600)\r\n";
+    std::string text = log();
+    EXPECT_NE(text.find(line), std::string::npos) << text;
+    EXPECT_EQ(text.find(kTechPassword), std::string::npos);
+    EXPECT_EQ(text.find(kTechLogin), std::string::npos);
+    EXPECT_FALSE(loginFailure().empty());
+    EXPECT_EQ(log().find(kTechPassword), std::string::npos);
+}
+
 TEST_F(Session, IniProblemsAreLoginFailures) {
     std::filesystem::remove(dir.file("VamFK.ini"));
     EXPECT_EQ(loginFailure(), "Nie odnaleziono pliku konfiguracyjnego");

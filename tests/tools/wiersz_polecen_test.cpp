@@ -147,6 +147,62 @@ TEST_F(CommandLine, UnnamedOutputIntegerNeedsNoValue) {
     EXPECT_NE(r.out.find("pWersjaProtokolu="), std::string::npos) << r.out;
 }
 
+// The demo register with its variant dates given as texts, as a script
+// writes them: they book as dates; a text that is no date books nothing.
+TEST_F(CommandLine, VariantDatesGivenAsTextsBook) {
+    const std::string demo = std::string(DRAVOLEN_SOURCE_DIR) + "/demo/";
+    auto booking = [&](const std::string& key, const std::string& obPodatk) {
+        return run({"call", "HurtRejestrSprzedazyDodaj_9_6_0", "plogin=demo", "pWersjaProtokolu=24",
+                    "pPozycje=@" + demo + "pozycje.xml", "pKsiegowania=@" + demo + "ksiegowania.xml",
+                    "pTYP_DOKUMENTU=RS", "pID_REJESTRU_ALT=null", "pID_DOKUMENTU_ALT=null", "pID_KLUCZ_OBCY=" + key,
+                    "pSYMBOL_DOKUMENTU=FVS", "pMIESIAC=3", "pROK=2026", "pDATA_WYSTAWIENIA_DOK=2026-03-15",
+                    "pSYMBOL_REJESTRU=RS", "pMPZ=MPZ1", "pMPK=MPK1", "pID_FIRMY=1", "pTRANSAKCJA=FV/1/2026",
+                    "pKOREKTA=null", "pKONTO=201-1", "pKOMENTARZ=Faktura", "pDATA_WYSTAWIENIA=2026-03-15",
+                    "pDATA_SPRZEDAZY=2026-03-14", "pDATA_OB_PODATK=" + obPodatk, "pDATA_POTW_KOR=2026-03-16 10:20",
+                    "pTERMIN_ZAPLATY=2026-04-14", "pKWOTA=1770.00", "pWALUTA=1770.00", "pSYMBOL_WALUTY=PLN",
+                    "pKURS_KSIEG=1", "pKURS_VAT=1", "pObslugaKsiegowan=T", "pWERYFIKACJA=N", "pAKTUALIZUJ=N",
+                    "pDATA_POTW_KOR_KLIENT=2026-03-17 08:09:10"});
+    };
+    Outcome refused = booking("{0D3E0001-0000-4000-8000-000000000002}", "15.03.2026");
+    EXPECT_NE(refused.out.find("Could not convert variant of type (OleStr) into type (Date)"), std::string::npos)
+        << refused.out << refused.err;
+    EXPECT_NE(refused.out.find("wynik=-1\n"), std::string::npos) << refused.out;
+
+    Outcome booked = booking("{0D3E0001-0000-4000-8000-000000000001}", "2026-03-15");
+    EXPECT_EQ(booked.status, 0) << booked.err;
+    EXPECT_NE(booked.out.find("pblad=\n"), std::string::npos) << booked.out;
+    EXPECT_NE(booked.out.find("wynik=0\n"), std::string::npos) << booked.out;
+    dravolen::accountingdb::Db db(dir.file("data/demo.sqlite"), false);
+    dravolen::accountingdb::Stmt s(db, "SELECT data_ob_podatk, data_potw_kor, data_potw_kor_klient FROM rejestry_sprzedazy");
+    ASSERT_TRUE(s.step());
+    // Days since 1899-12-30, the time of day as the fraction (read back as
+    // text, to well within a second).
+    EXPECT_EQ(s.textUtf8(0), "46096.0");
+    EXPECT_NEAR(std::stod(s.textUtf8(1)), 46097.0 + (10 * 60 + 20) / 1440.0, 1e-7);
+    EXPECT_NEAR(std::stod(s.textUtf8(2)), 46098.0 + (8 * 3600 + 9 * 60 + 10) / 86400.0, 1e-7);
+    EXPECT_FALSE(s.step()) << "the refused call booked nothing";
+}
+
+// A settings file that others may read: its technical login is not used,
+// and the command says so on standard error without the values.
+TEST_F(CommandLine, IgnoredTechnicalLoginIsReportedOnStandardError) {
+    const std::string conf = dir.file("dravolen.conf");
+    const std::string content = readFile(conf);
+    std::filesystem::permissions(conf, std::filesystem::perms::others_read, std::filesystem::perm_options::add);
+    Outcome r = run({"call", "HurtZaloguj", "pSerwer=localhost", "pBaza=demo", "pUzytkownik=ksiegowy"});
+    EXPECT_EQ(r.err.rfind("dravolen: TECH_LOGIN and TECH_PASSWORD of " + conf +
+                              " ignored: the file is accessible to group or others (mode 604; it must be 600)\n",
+                          0),
+              0u)
+        << r.err;
+    const auto password = content.find("TECH_PASSWORD=");
+    ASSERT_NE(password, std::string::npos);
+    const std::string value = content.substr(password + 14, content.find('\n', password) - password - 14);
+    ASSERT_FALSE(value.empty());
+    EXPECT_EQ(r.err.find(value), std::string::npos);
+    EXPECT_EQ(r.out.find(value), std::string::npos);
+}
+
 // The rows of the README's table of the demo database, by their first cell.
 std::map<std::string, std::string> readmeDemoTable() {
     const std::string readme = readFile(std::string(DRAVOLEN_SOURCE_DIR) + "/README.md");
