@@ -165,7 +165,9 @@ CREATE TABLE IF NOT EXISTS rejestry_sprzedazy (
   kurs_ksieg MONEY CHECK (typeof(kurs_ksieg) IN ('integer', 'null')),
   kurs_vat MONEY CHECK (typeof(kurs_vat) IN ('integer', 'null')),
   zafiskalizowany INTEGER,
-  sprzedawca TEXT
+  sprzedawca TEXT,
+  numer_polki TEXT,
+  id_aplikacji TEXT
 );
 CREATE INDEX IF NOT EXISTS rejestry_sprzedazy_dokument ON rejestry_sprzedazy (id_dokumentu_alt);
 CREATE TABLE IF NOT EXISTS pozycje_rejestru_sprzedazy (
