@@ -114,7 +114,7 @@ ado::TRADOStoredProc& TKsiegowanie::sp(std::string_view nazwa) {
     return *it->second;
 }
 
-void TKsiegowanie::OtworzWynik(datasets::TClientDataSet& wynik, const TDataSetProvider& dostawca) {
+void TKsiegowanie::OtworzWynik(datasets::TClientDataSet& wynik, const TDataSetProvider& dostawca, int ile) {
     // The result dataset has the provider's declared fields; each takes the
     // column of the same name, Null where the procedure has none.
     const ado::RowSet& zrodlo = dostawca.dataSet->rows();
@@ -123,6 +123,7 @@ void TKsiegowanie::OtworzWynik(datasets::TClientDataSet& wynik, const TDataSetPr
     std::vector<std::vector<Value>> wiersze;
     wiersze.reserve(zrodlo.rows.size());
     for (const auto& wiersz : zrodlo.rows) {
+        if (ile >= 0 && wiersze.size() >= static_cast<std::size_t>(ile)) break;
         std::vector<Value> nowy;
         for (int k : kolumny) nowy.push_back(k >= 0 ? wiersz[k] : Value());
         wiersze.push_back(std::move(nowy));

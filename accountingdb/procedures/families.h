@@ -40,6 +40,9 @@ void registerProtocolProcedures(Catalogue& c);
 // The contractor dictionary of the sibling contractor service.
 void registerContractorProcedures(Catalogue& c);
 
+// The list of postings named by a transaction-update packet.
+void registerTransactionUpdateProcedures(Catalogue& c);
+
 inline void registerAllProcedures(Catalogue& c) {
     registerSessionProcedures(c);
     registerImportLogProcedures(c);
@@ -54,6 +57,7 @@ inline void registerAllProcedures(Catalogue& c) {
     registerCashReportProcedures(c);
     registerProtocolProcedures(c);
     registerContractorProcedures(c);
+    registerTransactionUpdateProcedures(c);
 }
 
 }  // namespace dravolen::accountingdb
