@@ -37,6 +37,8 @@ INSERT INTO rachunki_bankowe_firmy (id_rachunku, id_firmy, rachunek, mpz)
   VALUES ('{B0A7C001-0000-4000-8000-000000000001}', 1, '61109010140000071219812874', 'MPZ1');
 INSERT INTO ustawienia (nazwa, wartosc) VALUES ('RODZAJ_OBSLUGI_WB', 'STANDARDOWY');
 INSERT INTO slownik_rejestrow (id_firmy, symbol, rodzaj) VALUES (1, 'RS', 'S'), (1, 'RSW', 'RSW'), (1, 'RZ', 'Z');
+INSERT INTO slownik_dokumentow (id_firmy, typ, symbol) VALUES (1, 'RZK', 'FZK'), (1, 'RZW', 'FZW');
+INSERT INTO slownik_rejestrow (id_firmy, symbol, rodzaj) VALUES (1, 'RZW', 'RZW');
 INSERT INTO uzytkownicy (id_uzytkownika, nazwa) VALUES (7, 'ksiegowy');
 )sql";
 

@@ -164,7 +164,10 @@ CREATE TABLE IF NOT EXISTS rejestry_sprzedazy (
   data_potw_kor_klient REAL,
   kurs_ksieg MONEY CHECK (typeof(kurs_ksieg) IN ('integer', 'null')),
   kurs_vat MONEY CHECK (typeof(kurs_vat) IN ('integer', 'null')),
-  zafiskalizowany INTEGER
+  zafiskalizowany INTEGER,
+  sprzedawca TEXT,
+  numer_polki TEXT,
+  id_aplikacji TEXT
 );
 CREATE INDEX IF NOT EXISTS rejestry_sprzedazy_dokument ON rejestry_sprzedazy (id_dokumentu_alt);
 CREATE TABLE IF NOT EXISTS pozycje_rejestru_sprzedazy (
@@ -200,6 +203,99 @@ CREATE TABLE IF NOT EXISTS transakcje_powiazane (
   transakcja_powiazana TEXT COLLATE PL_CI,
   transakcja_aktualna TEXT COLLATE PL_CI,
   id_firmy INTEGER
+);
+-- Purchase registers (RZK domestic, RZW intra-Community) with their
+-- positions, the suppliers' bank accounts and the transfers planned for a
+-- register. A register belongs to an accounting document; deleting it
+-- deletes its positions and frees its key in klucze_obce (whose mpz and
+-- id_firmy stay Null for a purchase register: the register carries them).
+CREATE TABLE IF NOT EXISTS rejestry_zakupu (
+  id_rejestru INTEGER PRIMARY KEY AUTOINCREMENT,
+  id_rejestru_alt TEXT NOT NULL UNIQUE,
+  rodzaj TEXT NOT NULL COLLATE PL_CI CHECK (rodzaj IN ('RZK', 'RZW')),
+  id_rok INTEGER REFERENCES rok(id_rok),
+  id_firmy INTEGER NOT NULL REFERENCES firmy(id_firmy),
+  id_mpz INTEGER REFERENCES mpz(id_mpz),
+  id_mpk INTEGER,
+  id_rejestru_slownik INTEGER REFERENCES slownik_rejestrow(id_rejestru),
+  numer INTEGER,
+  id_dokumentu_alt TEXT REFERENCES dok_ksieg(id_dokumentu_alt),
+  id_ksiegowania_alt TEXT,
+  transakcja TEXT COLLATE PL_CI,
+  wyroznik TEXT COLLATE PL_CI,
+  korekta TEXT COLLATE PL_CI,
+  konto TEXT COLLATE PL_CI,
+  rok INTEGER,
+  miesiac INTEGER,
+  komentarz TEXT,
+  data_wystawienia REAL,
+  data_wplywu REAL,
+  termin_zaplaty REAL,
+  kwota MONEY NOT NULL DEFAULT 0 CHECK (typeof(kwota) = 'integer'),
+  kwota_netto MONEY NOT NULL DEFAULT 0 CHECK (typeof(kwota_netto) = 'integer'),
+  kwota_vat MONEY NOT NULL DEFAULT 0 CHECK (typeof(kwota_vat) = 'integer'),
+  odliczenie_vat TEXT,
+  platnosc_od_daty TEXT,
+  waluta MONEY CHECK (typeof(waluta) IN ('integer', 'null')),
+  data_odliczenia_vat REAL,
+  sprzedawca TEXT,
+  id_mpk_kosztow INTEGER,
+  kurs_ksieg MONEY CHECK (typeof(kurs_ksieg) IN ('integer', 'null')),
+  kurs_vat MONEY CHECK (typeof(kurs_vat) IN ('integer', 'null')),
+  data_sprzedazy_zew REAL,
+  kj_nip TEXT,
+  kj_nazwa TEXT,
+  kj_adres TEXT,
+  data_vat_dostawcy REAL,
+  symbol_waluty TEXT
+);
+CREATE INDEX IF NOT EXISTS rejestry_zakupu_dokument ON rejestry_zakupu (id_dokumentu_alt);
+CREATE TABLE IF NOT EXISTS pozycje_rejestru_zakupu (
+  id_pozycji INTEGER PRIMARY KEY AUTOINCREMENT,
+  id_rejestru INTEGER NOT NULL REFERENCES rejestry_zakupu(id_rejestru) ON DELETE CASCADE,
+  id_pozycji_alt TEXT,
+  id_vat TEXT,
+  id_firmy INTEGER,
+  id_mpk_netto INTEGER,
+  id_mpk_vat INTEGER,
+  symbol_st_vat TEXT COLLATE PL_CI,
+  konto_netto TEXT COLLATE PL_CI,
+  kwota_netto MONEY NOT NULL DEFAULT 0 CHECK (typeof(kwota_netto) = 'integer'),
+  konto_vat TEXT COLLATE PL_CI,
+  kwota_vat MONEY NOT NULL DEFAULT 0 CHECK (typeof(kwota_vat) = 'integer'),
+  rok INTEGER,
+  komentarz TEXT,
+  komentarz_vat TEXT,
+  wyroznik TEXT,
+  miesiac_odliczenia INTEGER,
+  rok_odliczenia INTEGER,
+  srodki_trwale TEXT,
+  towar_usluga TEXT,
+  id_brutto_alt TEXT,
+  konto_tytuly TEXT,
+  waluta_netto MONEY CHECK (typeof(waluta_netto) IN ('integer', 'null')),
+  waluta_vat MONEY CHECK (typeof(waluta_vat) IN ('integer', 'null')),
+  rodzaj TEXT,
+  id_poza_rej TEXT,
+  wyposazenie TEXT,
+  transakcja TEXT,
+  niskowartosciowy INTEGER,
+  vat_rozlicza_nabywca INTEGER,
+  vat_odwrocony TEXT
+);
+CREATE INDEX IF NOT EXISTS pozycje_rejestru_zakupu_rejestr ON pozycje_rejestru_zakupu (id_rejestru);
+CREATE TABLE IF NOT EXISTS rachunki_kontrahentow (
+  id_rachunku_alt TEXT PRIMARY KEY,
+  id_firmy INTEGER NOT NULL,
+  rachunek TEXT NOT NULL,
+  konto_ksiegowe TEXT COLLATE PL_CI
+);
+CREATE TABLE IF NOT EXISTS przelewy (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  id_ksiegowania_alt TEXT NOT NULL,
+  id_rachunku_alt TEXT,
+  planowany_termin_platnosci REAL,
+  realizacja TEXT
 );
 -- Bank statements and cash reports (documents of type WB and RK): the
 -- company's bank accounts, the operations of a statement, the links of a

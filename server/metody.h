@@ -29,3 +29,4 @@ struct NieZbudowana {};
 #include "service/metody_serwisowe.h"
 #include "sales/metody_sprzedazy.h"
 #include "documents/metody_dokumentow.h"
+#include "registers/metody_rejestrow.h"

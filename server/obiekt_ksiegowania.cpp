@@ -1,25 +1,16 @@
 #include "server/obiekt_ksiegowania.h"
 
-#include <dlfcn.h>
-
-#include <climits>
-#include <cstdlib>
-
 #include "platform/com/error_info.h"
+#include "platform/com/inproc_server.h"
 #include "server/dostawcy.h"
 #include "platform/text/codepage.h"
 
 namespace dravolen::service {
 
-std::string SciezkaBiblioteki() {
-    Dl_info info{};
-    if (!dladdr(reinterpret_cast<void*>(&SciezkaBiblioteki), &info) || !info.dli_fname) return {};
-    char pelna[PATH_MAX];
-    if (realpath(info.dli_fname, pelna)) return pelna;
-    return info.dli_fname;
-}
+std::string SciezkaBiblioteki() { return com::fileContaining(reinterpret_cast<const void*>(&SciezkaBiblioteki)); }
 
 KsiegowanieObiekt::KsiegowanieObiekt() : modul_(new TKsiegowanie()) {
+    modul_->Aplikacja = static_cast<IKsiegowanie*>(this);
     try {
         modul_->MtsDataModuleCreate(SciezkaBiblioteki());
         ZarejestrujDostawcow(modul_->UstawieniaPortu());

@@ -11,6 +11,7 @@
 #include "platform/ado/connection.h"
 #include "platform/ado/query.h"
 #include "platform/ado/stored_proc.h"
+#include "platform/com/interfaces.h"
 #include "platform/config/port_settings.h"
 #include "platform/datasets/client_dataset.h"
 #include "service/ustawienia.h"
@@ -76,6 +77,10 @@ public:
 
     // The settings of this port (provider, data folder, technical login).
     const config::PortSettings& UstawieniaPortu() const { return port_; }
+
+    // The COM object this module belongs to, as the application object that
+    // the contractor service is handed; not owned.
+    com::IUnknown* Aplikacja = nullptr;
 
 private:
     std::string WypelnijSzablon(const std::string& serwer, const std::string& baza,

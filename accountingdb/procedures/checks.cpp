@@ -32,7 +32,14 @@ void readSetting(ProcCall& call) {
 
 // 1 when the key is posted for the profit centre and company, 0 otherwise.
 void checkForeignKey(ProcCall& call) {
-    Stmt find(call.db(), "SELECT count(*) FROM klucze_obce WHERE id_klucz_obcy = ? AND mpz = ? AND id_firmy = ?");
+    // A purchase register records its key without profit centre and
+    // company: the register itself carries them.
+    Stmt find(call.db(),
+              "SELECT count(*) FROM klucze_obce k WHERE k.id_klucz_obcy = ?1"
+              " AND ((k.mpz = ?2 AND k.id_firmy = ?3)"
+              "   OR (k.mpz IS NULL AND k.id_firmy IS NULL AND EXISTS (SELECT 1 FROM rejestry_zakupu r"
+              "       JOIN mpz z ON z.id_mpz = r.id_mpz WHERE r.id_rejestru_alt = k.id_rejestru_alt"
+              "       AND z.symbol = ?2 AND r.id_firmy = ?3)))");
     find.bind(1, call.arg("@ID_KLUCZ_OBCY")).bind(2, call.arg("@MPZ")).bind(3, call.arg("@ID_FIRMY"));
     call.setReturn(exists(find) ? 1 : 0);
 }
@@ -58,7 +65,9 @@ void deleteEmptyDocument(ProcCall& call) {
     if (exists(postings))
         raiseError(text::utf8ToCp1250("Dokument księgowy ") + id.asString() +
                    text::utf8ToCp1250(" zawiera księgowania i nie może zostać usunięty"));
-    Stmt registers(call.db(), "SELECT count(*) FROM rejestry_sprzedazy WHERE id_dokumentu_alt = ?");
+    Stmt registers(call.db(),
+                   "SELECT (SELECT count(*) FROM rejestry_sprzedazy WHERE id_dokumentu_alt = ?1)"
+                   " + (SELECT count(*) FROM rejestry_zakupu WHERE id_dokumentu_alt = ?1)");
     registers.bind(1, id);
     if (exists(registers))
         raiseError(text::utf8ToCp1250("Dokument księgowy ") + id.asString() +

@@ -42,6 +42,9 @@ void registerContractorProcedures(Catalogue& c);
 
 // The list of postings named by a transaction-update packet.
 void registerTransactionUpdateProcedures(Catalogue& c);
+// The purchase registers, their document lookups, suppliers' bank
+// accounts, transfers and sellers.
+void registerPurchaseRegisterProcedures(Catalogue& c);
 
 inline void registerAllProcedures(Catalogue& c) {
     registerSessionProcedures(c);
@@ -58,6 +61,7 @@ inline void registerAllProcedures(Catalogue& c) {
     registerProtocolProcedures(c);
     registerContractorProcedures(c);
     registerTransactionUpdateProcedures(c);
+    registerPurchaseRegisterProcedures(c);
 }
 
 }  // namespace dravolen::accountingdb

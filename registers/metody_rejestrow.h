@@ -1,0 +1,40 @@
+#pragma once
+// Bodies of the purchase register methods of IKsiegowanie. Each version is
+// one line: its parameters go by name into the family's record and the
+// family's engine runs with the version's row.
+#include "registers/rejestr_zakupu_krokowo.h"
+#include "service/interface/parametry_metod.h"
+
+namespace dravolen::registers {
+
+// Where the engine's answer goes back to the caller.
+struct WyjsciaRejestruZakupu {
+    com::BSTR* pblad = nullptr;
+    com::VARIANT* pID_DOKUMENTU_ALT = nullptr;
+    com::LONG* wynik = nullptr;
+};
+
+// Runs the step-by-step engine and hands its answer back through the
+// interface's parameters, also when the call fails as a COM error.
+void DodajRejestrZakupu(service::TKsiegowanie& m, const WersjaRejestruZakupu& wersja,
+                        const ParametryRejestruZakupu& p, const WyjsciaRejestruZakupu& w);
+
+}  // namespace dravolen::registers
+
+namespace dravolen::service::metody {
+
+#define DRAVOLEN_ZAKUP_KROKOWO(Name, wersja)                                                                 \
+    DRAVOLEN_CIALO_METODY(Name, ::dravolen::registers::ParametryRejestruZakupu,                              \
+                          ::dravolen::registers::WyjsciaRejestruZakupu, ::dravolen::registers::DodajRejestrZakupu, \
+                          ::dravolen::registers::wersja)
+
+DRAVOLEN_ZAKUP_KROKOWO(HurtRejestrZakupuDodaj, kZakup_1)
+DRAVOLEN_ZAKUP_KROKOWO(HurtRejestrZakupuDodaj_7_1_0, kZakup_7_1_0)
+DRAVOLEN_ZAKUP_KROKOWO(HurtRejestrZakupuDodaj_8_7_0, kZakup_8_7_0)
+DRAVOLEN_ZAKUP_KROKOWO(HurtRejestrZakupuDodaj_10_1_0, kZakup_10_1_0)
+DRAVOLEN_ZAKUP_KROKOWO(HurtRejestrZakupuDodaj_11_4_0, kZakup_11_4_0)
+DRAVOLEN_ZAKUP_KROKOWO(HurtRejestrZakupuDodaj_12_7_0, kZakup_12_7_0)
+
+#undef DRAVOLEN_ZAKUP_KROKOWO
+
+}  // namespace dravolen::service::metody

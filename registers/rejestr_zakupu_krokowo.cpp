@@ -1,0 +1,740 @@
+#include "registers/rejestr_zakupu_krokowo.h"
+
+#include <deque>
+#include <exception>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/datasets/client_dataset.h"
+#include "platform/text/codepage.h"
+#include "platform/text/oledate.h"
+#include "registers/usuwanie_rejestru_zakupu.h"
+#include "registers/wiersz_pozycji_zakupu.h"
+#include "service/dokument_ksiegowy.h"
+#include "service/ksiegowanie.h"
+#include "service/log.h"
+#include "service/pakiety.h"
+#include "service/sprawdz_iban.h"
+#include "service/sprawdzenia.h"
+#include "service/ustawienia.h"
+#include "service/wykonanie_procedury.h"
+#include "service/zrzut_parametrow.h"
+
+namespace dravolen::registers {
+
+namespace {
+constexpr WersjaRejestruZakupu kPierwsza{
+    .kontekst = "HurtRejestrZakupuDodaj",
+    .zrzutParametrow = false,
+    .sprzedawca = false,
+    .odliczenieInny = false,
+    .spNaglowekRZK = "spDodajRejestrRZK",
+    .spNaglowekRZW = "spDodajRejestrRZUE",
+    .spPozycjaRZK = "spDodajPozycjeRZK",
+    .spPozycjaRZW = "spDodajPozycjeRZUE_5_8_0",
+};
+
+// A later version: the row before it with its own name and what it adds.
+constexpr WersjaRejestruZakupu Nastepna(WersjaRejestruZakupu w, const char* kontekst) {
+    w.kontekst = kontekst;
+    return w;
+}
+constexpr WersjaRejestruZakupu ZeZrzutem(WersjaRejestruZakupu w) {
+    w.zrzutParametrow = true;
+    return w;
+}
+constexpr WersjaRejestruZakupu ZeSprzedawca(WersjaRejestruZakupu w) {
+    w.sprzedawca = true;
+    return w;
+}
+constexpr WersjaRejestruZakupu ZTowarem(WersjaRejestruZakupu w) {
+    w.spPozycjaRZW = "spDodajPozycjeRZUE_11_4_0";
+    return w;
+}
+constexpr WersjaRejestruZakupu ZInnym(WersjaRejestruZakupu w) {
+    w.odliczenieInny = true;
+    return w;
+}
+}  // namespace
+
+constexpr WersjaRejestruZakupu kZakup_1 = kPierwsza;
+constexpr WersjaRejestruZakupu kZakup_7_1_0 = Nastepna(kPierwsza, "HurtRejestrZakupuDodaj_7_1_0");
+constexpr WersjaRejestruZakupu kZakup_8_7_0 = ZeZrzutem(Nastepna(kZakup_7_1_0, "HurtRejestrZakupuDodaj_8_7_0"));
+constexpr WersjaRejestruZakupu kZakup_10_1_0 = ZeSprzedawca(Nastepna(kZakup_8_7_0, "HurtRejestrZakupuDodaj_10_1_0"));
+constexpr WersjaRejestruZakupu kZakup_11_4_0 = ZTowarem(Nastepna(kZakup_10_1_0, "HurtRejestrZakupuDodaj_11_4_0"));
+constexpr WersjaRejestruZakupu kZakup_12_7_0 = ZInnym(Nastepna(kZakup_11_4_0, "HurtRejestrZakupuDodaj_12_7_0"));
+
+namespace {
+
+using ado::TRADOStoredProc;
+using datasets::TClientDataSet;
+
+// The service's Polish texts are Windows-1250.
+std::string cp(const char* utf8) { return text::utf8ToCp1250(utf8); }
+
+bool maParametr(TRADOStoredProc& sp, std::string_view nazwa) {
+    for (const auto& parametr : sp.parameters().specs())
+        if (text::equalsNoCase(parametr.name, nazwa)) return true;
+    return false;
+}
+
+class KsiegowanieZakupu {
+  public:
+    KsiegowanieZakupu(service::TKsiegowanie& m, const WersjaRejestruZakupu& wersja,
+                      const ParametryRejestruZakupu& p, WynikRejestruZakupu& w)
+        : m_(m), v_(wersja), p_(p), w_(w) {}
+
+    void Wykonaj() {
+        w_.pblad.clear();
+        w_.wynik = service::WynikBlad;
+        w_.pID_DOKUMENTU_ALT = p_.pID_DOKUMENTU_ALT;
+        if (!Logowanie()) return;
+        try {
+            for (Krok krok : Kroki())
+                if (!(this->*krok)()) break;
+        } catch (...) {
+            BlokKoncowy();
+            throw;
+        }
+        BlokKoncowy();
+    }
+
+  private:
+    using Krok = bool (KsiegowanieZakupu::*)();
+    static std::span<const Krok> Kroki() {
+        static constexpr Krok kroki[] = {
+            &KsiegowanieZakupu::ParametryWywolania,  // version check, deduction type, update flag
+            &KsiegowanieZakupu::RodzajRejestru,
+            &KsiegowanieZakupu::Pakiet,
+            &KsiegowanieZakupu::RokObrotowy,
+            &KsiegowanieZakupu::StraznikPrzelewu,
+            &KsiegowanieZakupu::KontrolaKlucza,
+            &KsiegowanieZakupu::Slownik,
+            &KsiegowanieZakupu::MpzIMpk,
+            &KsiegowanieZakupu::WyborDokumentu,
+            &KsiegowanieZakupu::Porownanie,
+            &KsiegowanieZakupu::IdRejestru,
+            &KsiegowanieZakupu::Zastapienie,
+            &KsiegowanieZakupu::Konta,
+            &KsiegowanieZakupu::RachunekBankowy,
+            &KsiegowanieZakupu::NowyDokument,
+            &KsiegowanieZakupu::Naglowek,
+            &KsiegowanieZakupu::Pozycje,
+            &KsiegowanieZakupu::Przelew,
+            &KsiegowanieZakupu::Wynik,
+        };
+        return kroki;
+    }
+
+    // --- how a step ends
+    bool Koniec(const std::string& tekst) {
+        w_.pblad = tekst;
+        service::ZapiszLog(tekst, v_.kontekst);
+        return false;
+    }
+    bool KoniecZapisu(const std::string& tekst) {
+        w_.pblad = tekst;
+        m_.WycofajTransakcje();
+        service::ZapiszLog(tekst, v_.kontekst);
+        return false;
+    }
+
+    bool jestRZK() const { return rodzaj_ == "RZK"; }
+    const std::string& idRejestru() const { return p_.pID_REJESTRU_ALT; }
+    // The bank account and the transfer belong to a domestic register with a number.
+    bool zRachunkiem() const { return jestRZK() && !p_.pRACHUNEK_BANKOWY.empty(); }
+
+    // --- login, dump, version check and the parameter checks
+    bool Logowanie() {
+        try {
+            m_.ZalogujUzytkownika(p_.plogin);
+            return true;
+        } catch (const std::exception& e) {
+            m_.ZamknijPolaczenie();
+            return Koniec(cp("Wystąpił błąd podczas logowania -> ") + e.what());
+        }
+    }
+
+    void ZrzutParametrow() {
+        if (!v_.zrzutParametrow || !service::flagaWlaczona(m_.Testowanie)) return;
+        std::deque<std::u16string> teksty;
+        auto t = [&](const std::string& s) -> std::u16string_view {
+            return teksty.emplace_back(text::cp1250ToUtf16(s));
+        };
+        namespace z = service::zrzut;
+        std::vector<z::Pozycja> pozycje = {
+            z::Tekst("    pNOWY_DOKUMENT:", t(p_.pNOWY_DOKUMENT)),
+            z::Tekst("    pTYP_DOKUMENTU:", t(p_.pTYP_DOKUMENTU)),
+            z::Tekst("    pSYMBOL_DOKUMENTU:", t(p_.pSYMBOL_DOKUMENTU)),
+            z::Data("    pDATA_WYSTAWIENIA_DOK: ", p_.pDATA_WYSTAWIENIA_DOK.days),
+            z::Liczba("    pROK: ", p_.pROK),
+            z::Liczba("    pMIESIAC: ", p_.pMIESIAC),
+            z::Tekst("    pID_REJESTRU_ALT: ", t(p_.pID_REJESTRU_ALT)),
+            z::Tekst("    pSYMBOL_REJESTRU: ", t(p_.pSYMBOL_REJESTRU)),
+            z::Tekst("    pMPZ: ", t(p_.pMPZ)),
+            z::Tekst("    pMPK: ", t(p_.pMPK)),
+            z::Liczba("    pID_FIRMY: ", p_.pID_FIRMY),
+            z::Tekst("    pTRANSAKCJA: ", t(p_.pTRANSAKCJA)),
+            z::Tekst("    pWYROZNIK: ", t(p_.pWYROZNIK)),
+            z::Tekst("    pKONTO: ", t(p_.pKONTO)),
+            z::Tekst("    pKOMENTARZ: ", t(p_.pKOMENTARZ)),
+            z::Data("    pDATA_WYSTAWIENIA: ", p_.pDATA_WYSTAWIENIA.days),
+            z::Data("    pDATA_WPLYWU: ", p_.pDATA_WPLYWU.days),
+            z::Data("    pTERMIN_ZAPLATY: ", p_.pTERMIN_ZAPLATY.days),
+            z::Kwota("    pKWOTA: ", p_.pKWOTA),
+            z::Tekst("    pODLICZENIE_VAT: ", t(p_.pODLICZENIE_VAT)),
+            z::Tekst("    pPLATNOSC_OD_DATY: ", t(p_.pPLATNOSC_OD_DATY)),
+            z::Tekst("    pWERYFIKACJA: ", t(p_.pWERYFIKACJA)),
+            z::Tekst("    pAKTUALIZUJ: ", t(p_.pAKTUALIZUJ)),
+            z::Tekst("    pRACHUNEK_BANKOWY: ", t(p_.pRACHUNEK_BANKOWY)),
+        };
+        if (v_.sprzedawca) pozycje.push_back(z::Tekst("    pSPRZEDAWCA: ", t(p_.pSPRZEDAWCA)));
+        pozycje.push_back(z::Tekst("    pDane: ", p_.Dane));
+        service::ZapiszLog(service::ZrzutParametrowLubBlad(t(p_.plogin), pozycje), v_.kontekst);
+    }
+
+    bool ParametryWywolania() {
+        ZrzutParametrow();
+        try {
+            std::u16string blad;
+            if (service::SprawdzWersjeVAMFK(m_, p_.plogin, blad) != 0) {
+                w_.pblad = text::utf16ToCp1250(blad);
+                return false;
+            }
+            rodzaj_ = text::upperAscii(p_.pTYP_DOKUMENTU);
+            numerRejestru_ = p_.pNUMER_REJESTRU;
+            odliczenie_ = text::upperAscii(p_.pODLICZENIE_VAT);
+            if (odliczenie_ != "DATA_WPLYWU" && odliczenie_ != "TERMIN_ZAPLATY" &&
+                !(v_.odliczenieInny && odliczenie_ == "INNY"))
+                return Koniec(
+                    (v_.odliczenieInny
+                         ? cp("Pole \"ODLICZENIE_VAT\" przyjmuje wyłącznie wartości \"DATA_WPLYWU\", "
+                              "\"TERMIN_ZAPLATY\" lub \"INNY\". Podano : ")
+                         : cp("Pole \"ODLICZENIE_VAT\" przyjmuje wyłącznie wartości \"DATA_WPLYWU\" lub "
+                              "\"TERMIN_ZAPLATY\". Podano : ")) +
+                    odliczenie_);
+            if (p_.pAKTUALIZUJ != "T" && p_.pAKTUALIZUJ != "N")
+                return Koniec(cp("Parametr \"pAKTUALIZUJ\" może przyjmować wartości \"T\" lub \"N\""));
+            return true;
+        } catch (const std::exception& e) {
+            return Koniec(cp("Błąd podczas dodawania rejestru zakupu -> ") + e.what());
+        }
+    }
+
+    // A wrong kind and an unusable packet fail the call itself.
+    bool RodzajRejestru() {
+        if (rodzaj_ == "RZK" || rodzaj_ == "RZW") return true;
+        throw std::runtime_error(cp("Niepoprawny rodzaj rejestru -> ") + "\"" + rodzaj_ + "\"");
+    }
+
+    bool Pakiet() {
+        pozycje_ = std::make_unique<TClientDataSet>();
+        service::WczytajPakiet(*pozycje_, p_.Dane);
+        if (service::PakietPusty(*pozycje_))
+            throw std::runtime_error(cp("Nie można zaksięgować rejestru bez pozycji"));
+        return true;
+    }
+
+    // --- fiscal year, transfer guard, key check
+    bool RokObrotowy() {
+        try {
+            TRADOStoredProc& sp = service::UstawParametry(
+                m_.sp("spZwrocIDRok"), {{"@ID_FIRMY", p_.pID_FIRMY}, {"@ROK", p_.pROK}, {"@MIESIAC", p_.pMIESIAC}});
+            sp.execProc();
+            idRok_ = sp.param("@ID_ROK").asInt32();
+            return true;
+        } catch (const std::exception& e) {
+            return Koniec(cp("Błąd podczas odczytywania identyfikatora roku -> ") + e.what());
+        }
+    }
+
+    bool StraznikPrzelewu() {
+        if (p_.pAKTUALIZUJ != "T") return true;
+        try {
+            const int przelew = service::WykonajIZwrocWynik(service::UstawParametry(
+                m_.sp("spSprawdzPrzelew"), {{"@ID_KSIEGOWANIA_ALT", idRejestru()}}));
+            if (przelew == 1) return Koniec(cp("Nie można usunąć faktury ze względu na istniejący przelew"));
+            return true;
+        } catch (const std::exception& e) {
+            return Koniec(cp("Błąd podczas sprawdzania przelewu -> ") + e.what());
+        }
+    }
+
+    // The key is answered at once; the earlier register of a key posted
+    // before is deleted only after the read-only checks that can still
+    // refuse the call (step Zastapienie).
+    bool KontrolaKlucza() {
+        try {
+            if (service::SprawdzKluczeObce(m_, Value(idRejestru()), p_.pMPZ, p_.pID_FIRMY) == 0) return true;
+        } catch (const std::exception& e) {
+            return Koniec(cp("Błąd podczas sprawdzania kluczy obcych -> ") + e.what());
+        }
+        if (p_.pAKTUALIZUJ == "N") {
+            w_.pblad = cp("Zapis o takim kluczu został zaksięgowany -> ") + idRejestru();
+            w_.wynik = service::WynikJuzZaksiegowano;
+            return false;
+        }
+        zastapienie_ = true;
+        return true;
+    }
+
+    // --- dictionaries, centres, the document, the comparison
+    bool Slownik() {
+        try {
+            const int odpowiedz = service::SprawdzDokumentSlownik(m_, p_.pID_FIRMY, p_.pSYMBOL_DOKUMENTU, rodzaj_);
+            if (odpowiedz == service::WynikSlownikaDokumentow::BrakDokumentu)
+                return Koniec(cp("Nie odnaleziono w słowniku dokumentu o podanym symbolu -> ") + p_.pSYMBOL_DOKUMENTU);
+            if (odpowiedz == service::WynikSlownikaDokumentow::InnyTyp)
+                return Koniec(cp("W słowniku znaleziono dokument o podanym symbolu, ale jest niezgodny z podanym "
+                                 "typem -> ") +
+                              p_.pSYMBOL_DOKUMENTU + "," + rodzaj_);
+            return true;
+        } catch (const std::exception& e) {
+            return Koniec(cp("Błąd podczas sprawdzania symbolu dokumentu -> ") + e.what());
+        }
+    }
+
+    Value ZwrocIdMpz(const std::string& symbol) {
+        TRADOStoredProc& sp =
+            service::UstawParametry(m_.sp("spZwrocIdMpz"), {{"@ID_FIRMY", p_.pID_FIRMY}, {"@MPZ", symbol}});
+        sp.execProc();
+        return sp.param("@ID_MPZ");
+    }
+
+    std::string BrakMpk(const std::string& symbol) {
+        return cp("Nie odnaleziono MPK o podanym symbolu (") + symbol + ")";
+    }
+
+    bool MpzIMpk() {
+        try {
+            idMpz_ = ZwrocIdMpz(p_.pMPZ);
+            if (idMpz_.isNull()) return Koniec(cp("Nie odnaleziono MPZ o podanym symbolu (") + p_.pMPZ + ")");
+        } catch (const std::exception& e) {
+            return Koniec(cp("Błąd podczas odczytywania identyfikatora MPZ -> ") + e.what());
+        }
+        try {
+            idMpk_ = p_.pMPK == p_.pMPZ ? idMpz_ : ZwrocIdMpz(p_.pMPK);
+            if (idMpk_.isNull()) return Koniec(BrakMpk(p_.pMPK));
+            return true;
+        } catch (const std::exception& e) {
+            return Koniec(cp("Błąd podczas odczytywania identyfikatora MPK -> ") + e.what());
+        }
+    }
+
+    bool WyborDokumentu() {
+        nowyDokument_ = false;
+        // A replacement keeps the document of the register it deletes.
+        if (zastapienie_) return true;
+        try {
+            if (text::upperAscii(p_.pNOWY_DOKUMENT) == "T") {
+                const Value& dany = w_.pID_DOKUMENTU_ALT;
+                if (dany.isNull() || dany.asString().empty()) {
+                    nowyDokument_ = true;
+                    return true;
+                }
+                const int odpowiedz = service::WykonajIZwrocWynik(
+                    service::UstawParametry(m_.sp("spSprawdzDokument_5_8_0"),
+                                            {{"@ID_DOKUMENTU_ALT", dany},
+                                             {"@ID_FIRMY", p_.pID_FIRMY},
+                                             {"@ID_MPZ", idMpz_},
+                                             {"@SYMBOL_DOKUMENTU", p_.pSYMBOL_DOKUMENTU},
+                                             {"@DATA_WYSTAWIENIA", p_.pDATA_WYSTAWIENIA_DOK},
+                                             {"@ROK", p_.pROK},
+                                             {"@MIESIAC", p_.pMIESIAC}}));
+                nowyDokument_ = odpowiedz != 1;
+                return true;
+            }
+            TRADOStoredProc& sp = service::UstawParametry(m_.sp("spZwrocDokumentNrObcy_5_8_0"),
+                                                          {{"@ID_FIRMY", p_.pID_FIRMY},
+                                                           {"@ID_MPZ", idMpz_},
+                                                           {"@SYMBOL_DOKUMENTU", p_.pSYMBOL_DOKUMENTU},
+                                                           {"@DATA_WYSTAWIENIA", p_.pDATA_WYSTAWIENIA_DOK},
+                                                           {"@ROK", p_.pROK},
+                                                           {"@MIESIAC", p_.pMIESIAC},
+                                                           {"@NR_OBCY", std::string()},
+                                                           {"@ID_DOKUMENTU_ALT", Value()},
+                                                           {"@ILOSC", Value()}});
+            sp.execProc();
+            const Value znaleziony = sp.param("@ID_DOKUMENTU_ALT");
+            const Value ilosc = sp.param("@ILOSC");
+            if (znaleziony.isNull()) {
+                nowyDokument_ = true;
+            } else if (!ilosc.isNull() && ilosc.asInt32() > 0) {
+                w_.pID_DOKUMENTU_ALT = znaleziony;
+            }
+            return true;
+        } catch (const std::exception& e) {
+            return Koniec(cp("Błąd podczas odczytywania parametrów dokumentu -> ") + e.what());
+        }
+    }
+
+    // Runs where the Part places it, or, for a replacement, right after the
+    // earlier register was deleted (it then compares with what is left).
+    bool Porownanie() {
+        if (zastapienie_ && !zastapiono_) return true;
+        try {
+            Currency netto, vat;
+            for (pozycje_->First(); !pozycje_->Eof(); pozycje_->Next()) {
+                WierszPozycjiZakupu wiersz(*pozycje_);
+                netto.scaled += wiersz.KWOTA_NETTO().asCurrency().scaled;
+                vat.scaled += wiersz.KWOTA_VAT().asCurrency().scaled;
+            }
+            const int odpowiedz =
+                jestRZK() ? SprawdzRejestrZakupu(m_, idRejestru(), idRok_, p_.pTRANSAKCJA, p_.pKONTO, p_.pKWOTA,
+                                                 netto, vat)
+                          : SprawdzRejestrZakupuWew(m_, idRejestru(), p_.pTRANSAKCJA, p_.pKONTO, p_.pKWOTA, netto,
+                                                    vat);
+            namespace Odp = service::WynikSprawdzeniaRejestru;
+            if (odpowiedz == Odp::Identyczny) {
+                w_.wynik = service::WynikJuzZaksiegowano;
+                return false;
+            }
+            if (odpowiedz == Odp::InnyNaglowek)
+                return Koniec(cp("Rejestr o podanym identyfikatorze został już zaksięgowany ale ma niezgodne pola "
+                                 "\"TRANSAKCJA\", \"KONTO\" lub \"KWOTA\" -> ") +
+                              idRejestru());
+            if (odpowiedz == Odp::InnePozycje)
+                return Koniec(cp("Rejestr o podanym identyfikatorze został już zaksięgowany ale ma niezgodne "
+                                 "pozycje rejestru -> ") +
+                              idRejestru());
+            return true;
+        } catch (const std::exception& e) {
+            return Koniec(cp("Błąd podczas sprawdzania rejestru zakupu -> ") + e.what());
+        }
+    }
+
+    bool IdRejestru() {
+        try {
+            TRADOStoredProc& sp = service::UstawParametry(m_.sp("spZwrocIdRejestru"),
+                                                          {{"@ID_FIRMY", p_.pID_FIRMY},
+                                                           {"@SYMBOL", p_.pSYMBOL_REJESTRU},
+                                                           {"@RODZAJ", jestRZK() ? "Z" : "RZW"}});
+            sp.execProc();
+            idRejestruSlownik_ = sp.param("@ID_REJESTRU");
+            const int ilosc = sp.param("@ILOSC").asInt32();
+            if (ilosc == 0)
+                return Koniec(cp("Nie odnaleziono w słowniku rejestru o podanym symbolu -> ") + p_.pSYMBOL_REJESTRU);
+            if (ilosc == 2)
+                return Koniec(cp("W słowniku znaleziono rejestr o podanym symbolu, ale jest niezgodny z podanym "
+                                 "typem -> ") +
+                              p_.pSYMBOL_REJESTRU + "," + rodzaj_);
+            return true;
+        } catch (const std::exception& e) {
+            return Koniec(cp("Błąd podczas odczytywania identyfikatora rejestru -> ") + e.what());
+        }
+    }
+
+    // The register deletion of the call's kind; its outputs replace the
+    // working number and document.
+    std::string UsunRejestr() {
+        std::string blad;
+        (jestRZK() ? UsunRejestrZakupu : UsunRejestrZakupuWew)(m_, idRejestru(), idRok_, numerRejestru_,
+                                                              w_.pID_DOKUMENTU_ALT, blad);
+        return blad;
+    }
+
+    // The deferred part of the key check: every read-only refusal has
+    // passed (the bank-account number is checked first when it has to be),
+    // so the earlier register goes now and the new one takes its number and
+    // document; then the comparison runs.
+    bool Zastapienie() {
+        if (!zastapienie_) return true;
+        if (!RachunekBankowy()) return false;
+        if (std::string blad = UsunRejestr(); !blad.empty())
+            return Koniec((jestRZK() ? cp("Błąd podczas usuwania rejestru -> ") : cp("Błąd podczas usuwania rejestru UE -> ")) +
+                          idRejestru() + " " + blad);
+        zastapiono_ = true;
+        dokumentZastapienia_ = w_.pID_DOKUMENTU_ALT;
+        return Porownanie();
+    }
+
+    // --- accounts, the bank account, the document
+    bool Konta() {
+        try {
+            service::SprawdzUtworzKonto(m_, p_.pID_FIRMY, Value(p_.pKONTO), p_.pROK, p_.pMIESIAC);
+        } catch (const std::exception& e) {
+            return KoniecZapisu(cp("Błąd podczas tworzenia konta brutto -> ") + e.what());
+        }
+        try {
+            for (pozycje_->First(); !pozycje_->Eof(); pozycje_->Next()) {
+                WierszPozycjiZakupu wiersz(*pozycje_);
+                const Value kontoNetto = wiersz.KONTO_NETTO();
+                if (!KontoPozycji(kontoNetto, "Błąd podczas tworzenia konta netto (")) return false;
+                const Value kontoVat = wiersz.KONTO_VAT();
+                if (!kontoVat.asString().empty() && !KontoPozycji(kontoVat, "Błąd podczas tworzenia konta vat ("))
+                    return false;
+                if (!MpkPozycji(wiersz.MPK(), &WierszPozycjiZakupu::UstawID_MPK_NETTO, wiersz, false)) return false;
+                if (!MpkPozycji(wiersz.MPK_VAT(), &WierszPozycjiZakupu::UstawID_MPK_VAT, wiersz, true)) return false;
+            }
+            return true;
+        } catch (const std::exception& e) {
+            return Koniec(cp("Błąd podczas dodawania rejestru -> ") + e.what());
+        }
+    }
+
+    bool KontoPozycji(const Value& konto, const char* prefiks) {
+        try {
+            service::SprawdzUtworzKonto(m_, p_.pID_FIRMY, konto, p_.pROK, p_.pMIESIAC);
+            return true;
+        } catch (const std::exception& e) {
+            return KoniecZapisu(cp(prefiks) + konto.asString() + ") -> " + e.what());
+        }
+    }
+
+    // A position's cost centre into its row: empty is Null, the profit
+    // centre's own symbol its identifier, any other symbol looked up. A net
+    // cost centre that is not found is answered without a log line.
+    bool MpkPozycji(const Value& symbolPola, void (WierszPozycjiZakupu::*ustaw)(const Value&),
+                    WierszPozycjiZakupu& wiersz, bool logowany) {
+        const std::string symbol = symbolPola.asString();
+        Value id;
+        if (!symbol.empty() && symbol == p_.pMPZ) {
+            id = idMpz_;
+        } else if (!symbol.empty()) {
+            try {
+                id = ZwrocIdMpz(symbol);
+            } catch (const std::exception& e) {
+                return Koniec(cp("Błąd podczas odczytywania identyfikatora MPK -> ") + e.what());
+            }
+            if (id.isNull()) {
+                if (logowany) return Koniec(BrakMpk(symbol));
+                w_.pblad = BrakMpk(symbol);
+                return false;
+            }
+        }
+        (wiersz.*ustaw)(id);
+        return true;
+    }
+
+    bool RachunekBankowy() {
+        if (!zRachunkiem() || rachunekSprawdzony_) return true;
+        rachunekSprawdzony_ = true;
+        try {
+            std::u16string blad = text::cp1250ToUtf16(w_.pblad);
+            if (service::SprawdzNumerIBAN(p_.pRACHUNEK_BANKOWY, blad)) return true;
+            return Koniec(cp("Podany rachunek bankowy nie jest poprawny!") + text::utf16ToCp1250(blad));
+        } catch (const std::exception& e) {
+            return Koniec(cp("Błąd podczas sprawdzania rachunku bankowego -> ") + e.what());
+        }
+    }
+
+    bool NowyDokument() {
+        if (!nowyDokument_) return true;
+        try {
+            service::NowyDokumentKsiegowy d;
+            d.idDokumentuAlt = w_.pID_DOKUMENTU_ALT.isNull() ? service::NowyGuid() : w_.pID_DOKUMENTU_ALT;
+            d.idFirmy = p_.pID_FIRMY;
+            d.idMpz = idMpz_;
+            d.dataWystawienia = p_.pDATA_WYSTAWIENIA_DOK;
+            d.symbolDokumentu = p_.pSYMBOL_DOKUMENTU;
+            d.typDokumentu = rodzaj_;
+            d.rok = p_.pROK;
+            d.miesiac = p_.pMIESIAC;
+            service::DodajDokumentKsiegowy(m_, d);
+            w_.pID_DOKUMENTU_ALT = d.idDokumentuAlt;
+            dokumentUtworzony_ = true;
+            return true;
+        } catch (const std::exception& e) {
+            return KoniecZapisu(cp("Błąd podczas dodawania dokumentu [2]-> ") + e.what());
+        }
+    }
+
+    // --- the writes of the register, undone on failure
+    bool Naglowek() {
+        try {
+            TRADOStoredProc& sp = m_.sp(jestRZK() ? v_.spNaglowekRZK : v_.spNaglowekRZW);
+            m_.RozpocznijTransakcje();
+            service::UstawParametry(sp, {{"@ID_REJESTRU_ALT", idRejestru()},
+                                         {"@ID_ROK", idRok_},
+                                         {"@ID_DOKUMENTU_ALT", w_.pID_DOKUMENTU_ALT},
+                                         {"@ID_KSIEGOWANIA_ALT", Value()},
+                                         {"@ID_MPZ", idMpz_},
+                                         {"@ID_MPK", idMpk_},
+                                         {"@ID_FIRMY", p_.pID_FIRMY},
+                                         {"@ID_REJESTRU_SLOWNIK", idRejestruSlownik_},
+                                         {"@NUMER", numerRejestru_},
+                                         {"@TRANSAKCJA", p_.pTRANSAKCJA},
+                                         {"@WYROZNIK", p_.pWYROZNIK},
+                                         {"@KOREKTA", p_.pKOREKTA},
+                                         {"@KONTO", p_.pKONTO},
+                                         {"@ROK", p_.pROK},
+                                         {"@MIESIAC", p_.pMIESIAC},
+                                         {"@KOMENTARZ", p_.pKOMENTARZ},
+                                         {"@DATA_WYSTAWIENIA", p_.pDATA_WYSTAWIENIA},
+                                         {"@DATA_WPLYWU", p_.pDATA_WPLYWU},
+                                         {"@TERMIN_ZAPLATY", p_.pTERMIN_ZAPLATY},
+                                         {"@KWOTA", p_.pKWOTA},
+                                         {"@ODLICZENIE_VAT", p_.pODLICZENIE_VAT},
+                                         {"@PLATNOSC_OD_DATY", p_.pPLATNOSC_OD_DATY}});
+            if (!jestRZK()) {
+                sp.setParam("@WALUTA", Currency{});
+                sp.setParam("@DATA_ODLICZENIA_VAT", p_.pDATA_WPLYWU);
+            }
+            sp.execProc();
+            service::UstawParametry(m_.sp("spDodajKluczeObce"), {{"@ID_KLUCZ_OBCY", idRejestru()},
+                                                                 {"@ID_REJESTRU_ALT", idRejestru()},
+                                                                 {"@ID_KSIEGOWANIA_ALT", Value()},
+                                                                 {"@MPZ", Value()},
+                                                                 {"@ID_FIRMY", Value()}})
+                .execProc();
+            if (v_.sprzedawca)
+                service::UstawParametry(m_.sp("spUzupelnijSprzedawce"),
+                                        {{"@P_ID_DOKUMENTU_ALT", idRejestru()}, {"@P_SPRZEDAWCA", p_.pSPRZEDAWCA}})
+                    .execProc();
+            m_.ZatwierdzTransakcje();
+            naglowekZapisany_ = true;
+            return true;
+        } catch (const std::exception& e) {
+            return Kompensacja(e.what());
+        }
+    }
+
+    // The deduction period of an RZK position.
+    std::pair<Value, Value> OkresOdliczenia(const WierszPozycjiZakupu& wiersz) const {
+        if (odliczenie_ == "INNY") return {wiersz.MIESIAC_ODLICZENIA(), wiersz.ROK_ODLICZENIA()};
+        const text::DateParts d =
+            text::decodeDate(odliczenie_ == "TERMIN_ZAPLATY" ? p_.pTERMIN_ZAPLATY.days : p_.pDATA_WPLYWU.days);
+        return {Value(d.month), Value(d.year)};
+    }
+
+    bool Pozycje() {
+        try {
+            TRADOStoredProc& sp = m_.sp(jestRZK() ? v_.spPozycjaRZK : v_.spPozycjaRZW);
+            const bool towarUsluga = !jestRZK() && maParametr(sp, "@P_TOWAR_USLUGA");
+            for (pozycje_->First(); !pozycje_->Eof(); pozycje_->Next()) {
+                WierszPozycjiZakupu wiersz(*pozycje_);
+                service::UstawParametry(sp, {{"@ID_POZYCJI_ALT", service::NowyGuid()},
+                                             {"@ID_ROK", idRok_},
+                                             {"@ID_VAT", service::NowyGuid()},
+                                             {"@ID_REJESTRU_ALT", idRejestru()},
+                                             {"@ID_MPK", wiersz.ID_MPK_NETTO()},
+                                             {"@ID_FIRMY", wiersz.ID_FIRMY()},
+                                             {"@ID_MPK_VAT", wiersz.ID_MPK_VAT()},
+                                             {"@SYMBOL_ST_VAT", wiersz.SYMBOL_ST_VAT()},
+                                             {"@KONTO_NETTO", wiersz.KONTO_NETTO()},
+                                             {"@KWOTA_NETTO", wiersz.KWOTA_NETTO()},
+                                             {"@KONTO_VAT", wiersz.KONTO_VAT()},
+                                             {"@KWOTA_VAT", wiersz.KWOTA_VAT()},
+                                             {"@ROK", p_.pROK},
+                                             {"@KOMENTARZ", p_.pKOMENTARZ},
+                                             {"@KOMENTARZ_VAT", p_.pKOMENTARZ},
+                                             {"@SRODKI_TRWALE", wiersz.SRODKI_TRWALE()}});
+                if (jestRZK()) {
+                    sp.setParam("@WYROZNIK", wiersz.WYROZNIK());
+                    const auto [miesiac, rok] = OkresOdliczenia(wiersz);
+                    sp.setParam("@MIESIAC_ODLICZENIA", miesiac);
+                    sp.setParam("@ROK_ODLICZENIA", rok);
+                } else {
+                    sp.setParam("@WYROZNIK", "B");
+                    if (towarUsluga) sp.setParam("@P_TOWAR_USLUGA", wiersz.TOWAR_USLUGA());
+                }
+                service::WykonajWTransakcji(m_, sp);
+            }
+            return true;
+        } catch (const std::exception& e) {
+            return Kompensacja(e.what());
+        }
+    }
+
+    // The planned transfer of a domestic register with a bank account; its
+    // failure leaves the posted register as it is.
+    bool Przelew() {
+        if (!zRachunkiem()) return true;
+        const std::string tekstRachunku =
+            cp("Wystąpił błąd podczas sprawdzania rachunku bankowego (") + p_.pRACHUNEK_BANKOWY + ")";
+        std::string idRachunku;
+        try {
+            TRADOStoredProc& sp = service::UstawParametry(m_.sp("spSprawdzRachunekKth"),
+                                                          {{"@ID_FIRMY", p_.pID_FIRMY},
+                                                           {"@RACHUNEK", p_.pRACHUNEK_BANKOWY},
+                                                           {"@KONTO_KSIEGOWE", p_.pKONTO}});
+            service::WykonajWTransakcji(m_, sp);
+            const Value id = sp.param("@ID_RACHUNKU");
+            if (id.isNull()) throw std::runtime_error("Could not convert variant of type (Null) into type (String)");
+            idRachunku = id.asString();
+        } catch (const std::exception& e) {
+            return KoniecZapisu(tekstRachunku + e.what());
+        }
+        if (idRachunku.empty()) return Koniec(tekstRachunku);
+        try {
+            service::WykonajWTransakcji(m_, service::UstawParametry(m_.sp("spDodajPrzelew"),
+                                                                     {{"@P_ID_KSIEGOWANIA_ALT", idRejestru()},
+                                                                      {"@P_ID_RACHUNKU", idRachunku},
+                                                                      {"@P_PLANOWANY_TERMIN_PLATNOSCI", Value()},
+                                                                      {"@P_REALIZACJA", "N"}}));
+            return true;
+        } catch (const std::exception& e) {
+            return KoniecZapisu(cp("Wystąpił błąd podczas dodawania przelewu [") + idRejestru() + "] " + e.what());
+        }
+    }
+
+    bool Wynik() {
+        w_.wynik = p_.pAKTUALIZUJ == "T" && zastapiono_ ? service::WynikZaksiegowanoPonownie : service::WynikWykonano;
+        return true;
+    }
+
+    // A failed header or position. The register is deleted only when this
+    // call committed its header (a refused header leaves another caller's
+    // register of the identifier alone); the document is offered for
+    // deletion only when this call created it or emptied it by a
+    // replacement, and never as a Null identifier.
+    bool Kompensacja(const std::string& komunikat) {
+        KoniecZapisu((jestRZK() ? cp("Błąd podczas dodawania rejestru zakupu -> ")
+                                : cp("Błąd podczas dodawania rejestru zakupu UE -> ")) +
+                     komunikat);
+        const std::string prefiks = cp("Błąd podczas usuwania rejestru -> ") + idRejestru() + " ";
+        if (naglowekZapisany_) {
+            if (std::string blad = UsunRejestr(); !blad.empty()) {
+                Dopisz(prefiks + blad);
+                return false;
+            }
+        } else if (!dokumentUtworzony_ && !zastapiono_) {
+            return false;
+        }
+        if (w_.pID_DOKUMENTU_ALT.isNull()) return false;
+        std::string blad;
+        service::UsunPustyDokument(m_, w_.pID_DOKUMENTU_ALT.asString(), blad);
+        if (!blad.empty()) Dopisz(prefiks + blad);
+        return false;
+    }
+    void Dopisz(const std::string& tekst) {
+        service::ZapiszLog(tekst, v_.kontekst);
+        w_.pblad += tekst;
+    }
+
+    void BlokKoncowy() {
+        pozycje_.reset();
+        m_.ZamknijPolaczenie();
+    }
+
+    service::TKsiegowanie& m_;
+    const WersjaRejestruZakupu& v_;
+    const ParametryRejestruZakupu& p_;
+    WynikRejestruZakupu& w_;
+
+    // Working values of the call.
+    std::string rodzaj_;
+    std::string odliczenie_;
+    Value numerRejestru_;
+    std::int32_t idRok_ = 0;
+    Value idMpz_, idMpk_, idRejestruSlownik_;
+    bool zastapienie_ = false;  // the key was posted before and is to be replaced
+    bool zastapiono_ = false;   // the earlier register is deleted
+    Value dokumentZastapienia_;
+    bool rachunekSprawdzony_ = false;
+    bool nowyDokument_ = false;
+    bool dokumentUtworzony_ = false;
+    bool naglowekZapisany_ = false;
+    std::unique_ptr<TClientDataSet> pozycje_;
+};
+
+}  // namespace
+
+void DodajRejestrZakupuKrokowo(service::TKsiegowanie& m, const WersjaRejestruZakupu& wersja,
+                               const ParametryRejestruZakupu& p, WynikRejestruZakupu& w) {
+    KsiegowanieZakupu(m, wersja, p, w).Wykonaj();
+}
+
+}  // namespace dravolen::registers

@@ -1,0 +1,92 @@
+#pragma once
+// The step-by-step purchase register posting: one engine for every
+// step-by-step protocol version of HurtRejestrZakupuDodaj. A version is a
+// row saying which components its steps call and which of the later rules
+// it applies; a parameter that a version lacks keeps its empty default in
+// the parameter record (no register number, no bank account, no seller).
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/value/value.h"
+#include "service/wyniki.h"
+
+namespace dravolen::service {
+class TKsiegowanie;
+}
+
+namespace dravolen::registers {
+
+struct WersjaRejestruZakupu {
+    const char* kontekst;  // the method's name, the context of its log lines
+    // The parameter dump under TESTOWANIE, after the login.
+    bool zrzutParametrow;
+    // The seller written inside the header's transaction.
+    bool sprzedawca;
+    // The deduction type INNY: RZK positions take their own period.
+    bool odliczenieInny;
+    // The header and position components of the two kinds.
+    const char* spNaglowekRZK;
+    const char* spNaglowekRZW;
+    const char* spPozycjaRZK;
+    const char* spPozycjaRZW;
+};
+
+extern const WersjaRejestruZakupu kZakup_1;
+extern const WersjaRejestruZakupu kZakup_7_1_0;
+extern const WersjaRejestruZakupu kZakup_8_7_0;
+extern const WersjaRejestruZakupu kZakup_10_1_0;
+extern const WersjaRejestruZakupu kZakup_11_4_0;
+extern const WersjaRejestruZakupu kZakup_12_7_0;
+
+// The parameters of every step-by-step version, named as the interface
+// names them (they are filled by name); texts in Windows-1250, the packet
+// as the caller sent it.
+struct ParametryRejestruZakupu {
+    std::string plogin;
+    std::u16string_view Dane;
+    Value pID_DOKUMENTU_ALT;
+    std::string pNOWY_DOKUMENT;
+    std::string pTYP_DOKUMENTU;
+    std::string pSYMBOL_DOKUMENTU;
+    DateTime pDATA_WYSTAWIENIA_DOK;
+    std::int32_t pMIESIAC = 0;
+    std::int32_t pROK = 0;
+    std::string pID_REJESTRU_ALT;
+    Value pNUMER_REJESTRU;
+    std::string pSYMBOL_REJESTRU;
+    std::string pMPZ;
+    std::string pMPK;
+    std::int32_t pID_FIRMY = 0;
+    std::string pTRANSAKCJA;
+    std::string pWYROZNIK;
+    Value pKOREKTA;
+    std::string pKONTO;
+    std::string pKOMENTARZ;
+    DateTime pDATA_WYSTAWIENIA;
+    DateTime pDATA_WPLYWU;
+    DateTime pTERMIN_ZAPLATY;
+    Currency pKWOTA;
+    std::string pODLICZENIE_VAT;
+    std::string pPLATNOSC_OD_DATY;
+    std::string pWERYFIKACJA;
+    std::string pAKTUALIZUJ;
+    std::string pRACHUNEK_BANKOWY;
+    std::string pSPRZEDAWCA;
+};
+
+// What the caller gets back; the document identifier comes in with the
+// caller's value and goes back whatever the outcome.
+struct WynikRejestruZakupu {
+    std::string pblad;  // Windows-1250
+    std::int32_t wynik = service::WynikBlad;
+    Value pID_DOKUMENTU_ALT;
+};
+
+// Runs the posting. Returns normally whatever the outcome, except for a
+// wrong kind and an unreadable or empty packet, which leave it as
+// exceptions (the COM call fails), the connection closed.
+void DodajRejestrZakupuKrokowo(service::TKsiegowanie& m, const WersjaRejestruZakupu& wersja,
+                               const ParametryRejestruZakupu& p, WynikRejestruZakupu& w);
+
+}  // namespace dravolen::registers
