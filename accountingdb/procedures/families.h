@@ -45,6 +45,12 @@ void registerTransactionUpdateProcedures(Catalogue& c);
 // The purchase registers, their document lookups, suppliers' bank
 // accounts, transfers and sellers.
 void registerPurchaseRegisterProcedures(Catalogue& c);
+// Confirmations of VAT corrections and their list.
+void registerVatCorrectionProcedures(Catalogue& c);
+// Cancelled invoices, e-invoice binding, invoices issued to receipts.
+void registerInvoiceRowProcedures(Catalogue& c);
+// The trade system's log of documents.
+void registerDocumentLogProcedures(Catalogue& c);
 
 inline void registerAllProcedures(Catalogue& c) {
     registerSessionProcedures(c);
@@ -62,6 +68,9 @@ inline void registerAllProcedures(Catalogue& c) {
     registerContractorProcedures(c);
     registerTransactionUpdateProcedures(c);
     registerPurchaseRegisterProcedures(c);
+    registerVatCorrectionProcedures(c);
+    registerInvoiceRowProcedures(c);
+    registerDocumentLogProcedures(c);
 }
 
 }  // namespace dravolen::accountingdb
