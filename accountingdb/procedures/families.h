@@ -43,6 +43,12 @@ void registerContractorProcedures(Catalogue& c);
 // The purchase registers, their document lookups, suppliers' bank
 // accounts, transfers and sellers.
 void registerPurchaseRegisterProcedures(Catalogue& c);
+// Confirmations of VAT corrections and their list.
+void registerVatCorrectionProcedures(Catalogue& c);
+// Cancelled invoices, e-invoice binding, invoices issued to receipts.
+void registerInvoiceRowProcedures(Catalogue& c);
+// The trade system's log of documents.
+void registerDocumentLogProcedures(Catalogue& c);
 
 inline void registerAllProcedures(Catalogue& c) {
     registerSessionProcedures(c);
@@ -59,6 +65,9 @@ inline void registerAllProcedures(Catalogue& c) {
     registerProtocolProcedures(c);
     registerContractorProcedures(c);
     registerPurchaseRegisterProcedures(c);
+    registerVatCorrectionProcedures(c);
+    registerInvoiceRowProcedures(c);
+    registerDocumentLogProcedures(c);
 }
 
 }  // namespace dravolen::accountingdb
