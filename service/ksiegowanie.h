@@ -54,8 +54,8 @@ public:
     datasets::TClientDataSet cdsListaPotwierdzonychKorektXML;
     datasets::TClientDataSet cdsListaPotwierdzonychKorektXML_9_1_0;
     // Opens a result client dataset with the rows of its provider's
-    // (already opened) stored procedure.
-    void OtworzWynik(datasets::TClientDataSet& wynik, const TDataSetProvider& dostawca);
+    // (already opened) stored procedure: all of them, or the first `ile`.
+    void OtworzWynik(datasets::TClientDataSet& wynik, const TDataSetProvider& dostawca, int ile = -1);
     // The names of the module's providers, as the application-server interface lists them.
     std::vector<std::string> NazwyDostawcow() const;
 
