@@ -43,6 +43,8 @@ void registerContractorProcedures(Catalogue& c);
 // The purchase registers, their document lookups, suppliers' bank
 // accounts, transfers and sellers.
 void registerPurchaseRegisterProcedures(Catalogue& c);
+// The purchase register posted by one procedure and the purchase log.
+void registerPurchaseRegisterSingleProcedures(Catalogue& c);
 
 inline void registerAllProcedures(Catalogue& c) {
     registerSessionProcedures(c);
@@ -59,6 +61,7 @@ inline void registerAllProcedures(Catalogue& c) {
     registerProtocolProcedures(c);
     registerContractorProcedures(c);
     registerPurchaseRegisterProcedures(c);
+    registerPurchaseRegisterSingleProcedures(c);
 }
 
 }  // namespace dravolen::accountingdb
