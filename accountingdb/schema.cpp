@@ -160,12 +160,15 @@ CREATE TABLE IF NOT EXISTS rejestry_sprzedazy (
   miesiac INTEGER,
   platnosc TEXT,
   okr_daty_ob_podatk TEXT,
+  anulowany INTEGER NOT NULL DEFAULT 0,  -- cancelled by API_ANULUJ_FA
   waluta MONEY CHECK (typeof(waluta) IN ('integer', 'null')),
   data_potw_kor_klient REAL,
   kurs_ksieg MONEY CHECK (typeof(kurs_ksieg) IN ('integer', 'null')),
   kurs_vat MONEY CHECK (typeof(kurs_vat) IN ('integer', 'null')),
   zafiskalizowany INTEGER,
-  sprzedawca TEXT
+  sprzedawca TEXT,
+  numer_polki TEXT,
+  id_aplikacji TEXT
 );
 CREATE INDEX IF NOT EXISTS rejestry_sprzedazy_dokument ON rejestry_sprzedazy (id_dokumentu_alt);
 CREATE TABLE IF NOT EXISTS pozycje_rejestru_sprzedazy (
@@ -201,6 +204,29 @@ CREATE TABLE IF NOT EXISTS transakcje_powiazane (
   transakcja_powiazana TEXT COLLATE PL_CI,
   transakcja_aktualna TEXT COLLATE PL_CI,
   id_firmy INTEGER
+);
+-- E-invoices bound to the posted sales registers they belong to, and the
+-- invoices that the trade system issued to fiscal receipts.
+CREATE TABLE IF NOT EXISTS efaktury (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  id_efaktury TEXT NOT NULL,
+  id_rejestru_alt TEXT NOT NULL REFERENCES rejestry_sprzedazy(id_rejestru_alt) ON DELETE CASCADE,
+  id_firmy INTEGER,
+  transakcja TEXT COLLATE PL_CI,
+  znt TEXT COLLATE PL_CI,
+  wartosc_brutto MONEY CHECK (typeof(wartosc_brutto) IN ('integer', 'null')),
+  data_wystawienia REAL,
+  UNIQUE (id_efaktury, id_rejestru_alt)
+);
+CREATE TABLE IF NOT EXISTS faktury_do_paragonow (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  id_klucz_obcy TEXT NOT NULL,
+  transakcja TEXT COLLATE PL_CI,
+  nip TEXT,
+  nazwa_kth TEXT COLLATE PL_CI,
+  data_wystawienia_paragonu REAL,
+  data_wystawienia_faktury REAL,
+  wartosc_faktury MONEY CHECK (typeof(wartosc_faktury) IN ('integer', 'null'))
 );
 -- Purchase registers (RZK domestic, RZW intra-Community) with their
 -- positions, the suppliers' bank accounts and the transfers planned for a

@@ -1,6 +1,8 @@
-// The cost of one catalogue-style call (ZWROC_UZYTKOWNIKA through a
-// stored-procedure component on the embedded provider) against a bare
-// SQLite statement doing the same lookup, and their ratio.
+// The cost of one catalogue call (ZWROC_UZYTKOWNIKA through a
+// stored-procedure component on the embedded provider) against the bare
+// SQLite statement doing the same work: the same lookup, prepared once,
+// under the same collation. The call is measured on a production database
+// (what init-db makes) and on a test database, which also journals it.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -11,8 +13,9 @@
 #include <string>
 
 #include "accountingdb/create_database.h"
-#include "accountingdb/test_control.h"
 #include "accountingdb/embedded_provider.h"
+#include "accountingdb/sqlite.h"
+#include "accountingdb/test_control.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/param_values.h"
 #include "platform/ado/stored_proc.h"
@@ -21,15 +24,19 @@ namespace {
 
 using namespace dravolen;
 
+constexpr const char* kProduction = "bench";
+constexpr const char* kTest = "bench_test";
+
 struct Fixture {
     std::string folder;
-    std::string file;
+    std::string production, test;
     Fixture() {
         std::string pattern = (std::filesystem::temp_directory_path() / "dravolen-bench-XXXXXX").string();
         if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder");
         folder = pattern;
         accountingdb::registerEmbeddedProvider(folder);
-        file = accountingdb::TestControl::createTestDatabase(folder, "bench", true, "tech", "bench-password");
+        production = accountingdb::createDatabase(folder, kProduction, true, "tech", "bench-password");
+        test = accountingdb::TestControl::createTestDatabase(folder, kTest, true, "tech", "bench-password");
     }
     ~Fixture() { std::filesystem::remove_all(folder); }
 };
@@ -43,8 +50,9 @@ struct ComponentCall {
     ado::Connection conn;
     ado::TRADOStoredProc proc{conn, "spZwrocUzytkownika", "ZWROC_UZYTKOWNIKA;1",
                               ado::parseParamList("@UZYTKOWNIK str(255), @ID_UZYTKOWNIKA dec(10) out, @HASLO str(255) out")};
-    ComponentCall() {
-        conn.setConnectionString("User ID=tech;PWD=bench-password;Initial Catalog=bench;Application Name=0:b:Dravolcom");
+    explicit ComponentCall(const std::string& database) {
+        conn.setConnectionString("User ID=tech;PWD=bench-password;Initial Catalog=" + database +
+                                 ";Application Name=0:b:Dravolcom");
         conn.open();
     }
     std::int64_t run() {
@@ -54,20 +62,17 @@ struct ComponentCall {
     }
 };
 
+// The procedure's own statement on a connection of its own with the
+// database's text rules (the column compares under PL_CI).
 struct BareCall {
-    sqlite3* db = nullptr;
+    accountingdb::Db db;
     sqlite3_stmt* stmt = nullptr;
-    explicit BareCall(const std::string& file) {
-        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_prepare_v2(db, "SELECT id_uzytkownika FROM uzytkownicy WHERE nazwa = ? COLLATE NOCASE", -1, &stmt,
-                           nullptr);
+    explicit BareCall(const std::string& file) : db(file, false) {
+        sqlite3_prepare_v3(db.handle(), "SELECT id_uzytkownika FROM uzytkownicy WHERE nazwa = ?", -1,
+                           SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
     }
-    ~BareCall() {
-        sqlite3_finalize(stmt);
-        sqlite3_close(db);
-    }
+    ~BareCall() { sqlite3_finalize(stmt); }
     std::int64_t run() {
-        sqlite3_reset(stmt);
         sqlite3_bind_text(stmt, 1, "ksiegowy", -1, SQLITE_STATIC);
         std::int64_t id = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
         sqlite3_reset(stmt);
@@ -75,40 +80,53 @@ struct BareCall {
     }
 };
 
-void BM_ComponentCall(benchmark::State& state) {
-    ComponentCall call;
+void BM_CatalogueCallProduction(benchmark::State& state) {
+    ComponentCall call(kProduction);
     for (auto _ : state) benchmark::DoNotOptimize(call.run());
 }
-BENCHMARK(BM_ComponentCall);
+BENCHMARK(BM_CatalogueCallProduction);
+
+void BM_CatalogueCallTest(benchmark::State& state) {
+    ComponentCall call(kTest);
+    for (auto _ : state) benchmark::DoNotOptimize(call.run());
+}
+BENCHMARK(BM_CatalogueCallTest);
 
 void BM_BareStatement(benchmark::State& state) {
-    BareCall call(fixture().file);
+    BareCall call(fixture().production);
     for (auto _ : state) benchmark::DoNotOptimize(call.run());
 }
 BENCHMARK(BM_BareStatement);
 
-// Both in one run, alternating, so the ratio compares like with like.
-void BM_ComponentOverBareRatio(benchmark::State& state) {
-    ComponentCall component;
-    BareCall bare(fixture().file);
+// The three in one run, alternating, so that the ratios compare like with
+// like: call_to_bare_ratio for the production database, test_to_bare_ratio
+// for the test database with its journal.
+void BM_CallToBare(benchmark::State& state) {
+    ComponentCall production(kProduction), test(kTest);
+    BareCall bare(fixture().production);
     using clock = std::chrono::steady_clock;
-    clock::duration componentTime{}, bareTime{};
+    clock::duration productionTime{}, testTime{}, bareTime{};
     for (auto _ : state) {
         auto t0 = clock::now();
-        benchmark::DoNotOptimize(component.run());
+        benchmark::DoNotOptimize(production.run());
         auto t1 = clock::now();
         benchmark::DoNotOptimize(bare.run());
         auto t2 = clock::now();
-        componentTime += t1 - t0;
+        benchmark::DoNotOptimize(test.run());
+        auto t3 = clock::now();
+        productionTime += t1 - t0;
         bareTime += t2 - t1;
+        testTime += t3 - t2;
     }
-    double c = std::chrono::duration<double, std::micro>(componentTime).count();
-    double b = std::chrono::duration<double, std::micro>(bareTime).count();
-    state.counters["component_us"] = benchmark::Counter(c, benchmark::Counter::kAvgIterations);
+    auto us = [](clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); };
+    double p = us(productionTime), b = us(bareTime), t = us(testTime);
+    state.counters["call_us"] = benchmark::Counter(p, benchmark::Counter::kAvgIterations);
+    state.counters["test_call_us"] = benchmark::Counter(t, benchmark::Counter::kAvgIterations);
     state.counters["bare_us"] = benchmark::Counter(b, benchmark::Counter::kAvgIterations);
-    state.counters["ratio"] = b > 0 ? c / b : 0;
+    state.counters["call_to_bare_ratio"] = b > 0 ? p / b : 0;
+    state.counters["test_to_bare_ratio"] = b > 0 ? t / b : 0;
 }
-BENCHMARK(BM_ComponentOverBareRatio);
+BENCHMARK(BM_CallToBare);
 
 }  // namespace
 

@@ -1,7 +1,10 @@
 // Loading and walking a 10 000-row data packet, beside pugixml's own parse
 // of the same bytes. Counters of BM_LoadAndWalk: throughput_ratio, the
-// loader's throughput (load and walk of every row and field) over the
-// parser's, both timed in turns in the same run (target at least 0.5); and
+// loader's throughput (load and walk of every row and field, read by name
+// in the declared order) over the parser's, both timed in turns in the
+// same run (target at least 0.5); shuffled_throughput_ratio the same with
+// the fields of each row read in another order, as callers read them in
+// their own (target at least 0.5); and
 // the loader's memory as a multiple of the packet's size: peak_memory_ratio
 // while loading, after_load_memory_ratio what the loaded and walked dataset
 // keeps (targets at most 3).
@@ -86,6 +89,10 @@ const std::string& packet() {
 constexpr std::string_view kColumns[] = {"ID_POZYCJI", "ID_POZYCJI_ALT", "NAZWA", "KWOTA_NETTO", "KWOTA_VAT",
                                 "STAWKA", "DATA", "ID_MPK_NETTO", "BLAD"};
 
+// The same names in an order of their own.
+constexpr std::string_view kShuffled[] = {"BLAD", "DATA", "ID_POZYCJI", "KWOTA_VAT", "NAZWA",
+                                          "ID_MPK_NETTO", "STAWKA", "ID_POZYCJI_ALT", "KWOTA_NETTO"};
+
 void pugixmlParse(const std::string& p) {
     pugi::xml_document doc;
     benchmark::DoNotOptimize(doc.load_buffer(p.data(), p.size(), pugi::parse_default, pugi::encoding_utf8));
@@ -100,23 +107,24 @@ BENCHMARK(BM_PugixmlParse)->Unit(benchmark::kMillisecond);
 
 void BM_LoadAndWalk(benchmark::State& state) {
     const std::string& p = packet();
-    auto loadAndWalk = [&](dravolen::datasets::TClientDataSet& ds) {
+    auto walkIn = [&](dravolen::datasets::TClientDataSet& ds, const auto& columns) {
         ds.LoadFromXml(p);
         std::int64_t sum = 0;
         for (ds.First(); !ds.Eof(); ds.Next())
-            for (std::string_view c : kColumns) sum += !ds.FieldByName(c).isNull();
+            for (std::string_view c : columns) sum += !ds.FieldByName(c).isNull();
         benchmark::DoNotOptimize(sum);
     };
+    auto loadAndWalk = [&](dravolen::datasets::TClientDataSet& ds) { walkIn(ds, kColumns); };
     for (auto _ : state) {
         dravolen::datasets::TClientDataSet ds("cds");
         loadAndWalk(ds);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * p.size()));
 
-    // The parser and the loader in turns, so that both meet the same state
-    // of the machine; the best time of each stands for it.
+    // The parser and the two walks in turns, so that all meet the same
+    // state of the machine; the best time of each stands for it.
     using Clock = std::chrono::steady_clock;
-    double parserBest = 1e30, loaderBest = 1e30;
+    double parserBest = 1e30, loaderBest = 1e30, shuffledBest = 1e30;
     for (int round = 0; round < 30; ++round) {
         auto t0 = Clock::now();
         pugixmlParse(p);
@@ -126,8 +134,14 @@ void BM_LoadAndWalk(benchmark::State& state) {
             loadAndWalk(ds);
         }
         auto t2 = Clock::now();
+        {
+            dravolen::datasets::TClientDataSet ds("cds");
+            walkIn(ds, kShuffled);
+        }
+        auto t3 = Clock::now();
         parserBest = std::min(parserBest, std::chrono::duration<double>(t1 - t0).count());
         loaderBest = std::min(loaderBest, std::chrono::duration<double>(t2 - t1).count());
+        shuffledBest = std::min(shuffledBest, std::chrono::duration<double>(t3 - t2).count());
     }
 
     gLive = 0;
@@ -145,6 +159,7 @@ void BM_LoadAndWalk(benchmark::State& state) {
     state.counters["peak_memory_ratio"] = peakRatio;
     state.counters["after_load_memory_ratio"] = keptRatio;
     state.counters["throughput_ratio"] = parserBest / loaderBest;
+    state.counters["shuffled_throughput_ratio"] = parserBest / shuffledBest;
 }
 BENCHMARK(BM_LoadAndWalk)->Unit(benchmark::kMillisecond);
 

@@ -1,7 +1,14 @@
-// The step-by-step sales posting of a register of 1 000 positions on the
-// embedded accounting database: the time of the whole posting, and how much
-// of it the database spent in its procedures and commands (counters
-// "database_ms" and "service_ms" per posting); and the memory of a call
+// The step-by-step sales posting of a register on the embedded accounting
+// database: 1 000 and 10 000 positions on a production database (what
+// init-db makes) and 1 000 on a test database with its journal. Each
+// reports the split of a posting between the code above the provider
+// interface (the service: packets, checks, parameters, components;
+// "above_provider_ms") and the embedded provider below it (its session,
+// procedures and SQLite; "provider_ms"). BM_Ratios posts the three in one
+// run and reports per_position_growth (time per position at 10 000 over
+// time per position at 1 000; target at most 1.2) and production_speedup
+// (the test database's posting over the production one; target at least
+// 5). And the memory of a call
 // with a packet of some 50 MB that is refused after loading it
 // (peak_memory_ratio: the most the call held at once, as a multiple of the
 // packet's characters; target at most 3), and of one over the size bound
@@ -63,10 +70,17 @@ using Clock = std::chrono::steady_clock;
 
 Clock::duration czasBazy{};
 
-// A session of the embedded database that adds the time of each command to czasBazy.
+// A session of the embedded provider that adds the time of each command
+// and call to czasBazy: what is spent below the provider interface.
 class MierzonaSesja : public ado::Session {
   public:
     explicit MierzonaSesja(std::unique_ptr<ado::Session> s) : s_(std::move(s)) {}
+    // Closing the last connection folds the write-ahead log into the file:
+    // the provider's work too.
+    ~MierzonaSesja() override {
+        Pomiar pomiar;
+        s_.reset();
+    }
     ado::RowSet executeText(const ado::TextRequest& r) override {
         Pomiar pomiar;
         return s_->executeText(r);
@@ -75,7 +89,10 @@ class MierzonaSesja : public ado::Session {
         Pomiar pomiar;
         return s_->callProcedure(r);
     }
-    void close() override { s_->close(); }
+    void close() override {
+        Pomiar pomiar;
+        s_->close();
+    }
 
   private:
     struct Pomiar {
@@ -109,19 +126,24 @@ struct Swiat {
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
         zapisz(folder + "VamFK.ini",
                "[VAMFK]\r\nZAPISAC_BLAD_DO_PLIKU=N\r\n[bench]\r\nSERWER=localhost\r\nBAZA="
-               "ksiegi\r\nUZYTKOWNIK=ksiegowy\r\n");
+               "ksiegi\r\nUZYTKOWNIK=ksiegowy\r\n[bench_test]\r\nSERWER=localhost\r\nBAZA="
+               "ksiegi_test\r\nUZYTKOWNIK=ksiegowy\r\n");
         {
             registry::Registry reg(folder + "registry");
             service::ZarejestrujKlase(reg, folder + "libdravolen.so");
         }
-        accountingdb::TestControl::createTestDatabase(dane, "ksiegi", true, "tech", "bench-password-of-some-length");
+        accountingdb::createDatabase(dane, "ksiegi", true, "tech", "bench-password-of-some-length");
+        accountingdb::TestControl::createTestDatabase(dane, "ksiegi_test", true, "tech",
+                                                      "bench-password-of-some-length");
         modul = std::make_unique<service::TKsiegowanie>();
         modul->MtsDataModuleCreate(folder + "libdravolen.so");
         service::ZarejestrujDostawcow(modul->UstawieniaPortu());
         ado::registerProvider("embedded-mierzony",
                               [dane](const ado::ConnectionString& v, const ado::SessionOptions& o) {
-                                  return std::unique_ptr<ado::Session>(new MierzonaSesja(
-                                      std::make_unique<accountingdb::EmbeddedSession>(dane, v, o)));
+                                  const auto start = Clock::now();
+                                  auto session = std::make_unique<accountingdb::EmbeddedSession>(dane, v, o);
+                                  czasBazy += Clock::now() - start;
+                                  return std::unique_ptr<ado::Session>(new MierzonaSesja(std::move(session)));
                               });
         modul->conn.setProvider("embedded-mierzony");
     }
@@ -187,37 +209,84 @@ sales::ParametryRejestruSprzedazy parametry(const std::u16string& pakiet, int il
     return p;
 }
 
-void BM_RejestrTysiacaPozycji(benchmark::State& state) {
-    static Swiat swiat;
-    const int ile = static_cast<int>(state.range(0));
-    const std::u16string pakiet = pozycje(ile);
-    sales::ParametryRejestruSprzedazy p = parametry(pakiet, ile);
-
-    Clock::duration razem{};
-    czasBazy = {};
-    for (auto _ : state) {
-        p.pID_KLUCZ_OBCY = Value(com::formatGuid(com::generateGuid()));
-        sales::WynikRejestruSprzedazy w;
-        const auto start = Clock::now();
-        sales::DodajRejestrSprzedazyKrokowo(*swiat.modul, sales::kWersja_9_6_0, p, w);
-        razem += Clock::now() - start;
-        if (w.wynik != 0) state.SkipWithError(w.pblad.c_str());
-    }
-    const auto ms = [&](Clock::duration d) {
-        return std::chrono::duration<double, std::milli>(d).count() /
-               static_cast<double>(state.iterations());
-    };
-    state.counters["database_ms"] = ms(czasBazy);
-    state.counters["service_ms"] = ms(razem - czasBazy);
-    state.counters["positions"] = ile;
+Swiat& swiat() {
+    static Swiat s;
+    return s;
 }
 
-BENCHMARK(BM_RejestrTysiacaPozycji)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// One posting of a register of `ile` positions into the production
+// database (bench) or the test database (bench_test).
+struct Posting {
+    std::u16string pakiet;
+    sales::ParametryRejestruSprzedazy p;
+    Clock::duration total{}, provider{};
+    int count = 0;
+
+    Posting(int ile, const char* login) : pakiet(pozycje(ile)), p(parametry(pakiet, ile)) { p.plogin = login; }
+
+    // Empty when the posting was booked, else the error text.
+    std::string run() {
+        p.pID_KLUCZ_OBCY = Value(com::formatGuid(com::generateGuid()));
+        sales::WynikRejestruSprzedazy w;
+        const Clock::duration before = czasBazy;
+        const auto start = Clock::now();
+        sales::DodajRejestrSprzedazyKrokowo(*swiat().modul, sales::kWersja_9_6_0, p, w);
+        total += Clock::now() - start;
+        provider += czasBazy - before;
+        ++count;
+        return w.wynik == 0 ? std::string() : w.pblad;
+    }
+    double ms(Clock::duration d) const {
+        return std::chrono::duration<double, std::milli>(d).count() / (count ? count : 1);
+    }
+    void report(benchmark::State& state, const char* prefix = "") const {
+        state.counters[std::string(prefix) + "provider_ms"] = ms(provider);
+        state.counters[std::string(prefix) + "above_provider_ms"] = ms(total - provider);
+    }
+};
+
+void BM_Posting(benchmark::State& state, const char* login) {
+    Posting posting(static_cast<int>(state.range(0)), login);
+    // The first login of this process derives the password's key: not counted.
+    Posting(1, login).run();
+    for (auto _ : state)
+        if (std::string error = posting.run(); !error.empty()) state.SkipWithError(error.c_str());
+    posting.report(state);
+    state.counters["positions"] = static_cast<double>(state.range(0));
+}
+
+BENCHMARK_CAPTURE(BM_Posting, production, "bench")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_Posting, test, "bench_test")->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The three postings in one run, taken in turn, so that the ratios compare
+// like with like.
+void BM_Ratios(benchmark::State& state) {
+    Posting small(1000, "bench"), large(10000, "bench"), test(1000, "bench_test");
+    // A first posting of each database, not counted: this process's first
+    // login there derives the password's key.
+    for (Posting* one : {&small, &test}) {
+        one->run();
+        *one = Posting(1000, one->p.plogin.c_str());
+    }
+    for (auto _ : state) {
+        for (Posting* one : {&small, &large, &test})
+            if (std::string error = one->run(); !error.empty()) state.SkipWithError(error.c_str());
+    }
+    const double perSmall = small.ms(small.total) / 1000, perLarge = large.ms(large.total) / 10000;
+    state.counters["per_position_growth"] = perSmall > 0 ? perLarge / perSmall : 0;
+    state.counters["production_speedup"] = small.ms(small.total) > 0 ? test.ms(test.total) / small.ms(small.total) : 0;
+    state.counters["production_1000_ms"] = small.ms(small.total);
+    state.counters["production_10000_ms"] = large.ms(large.total);
+    state.counters["test_1000_ms"] = test.ms(test.total);
+    small.report(state, "production_1000_");
+    test.report(state, "test_1000_");
+}
+
+BENCHMARK(BM_Ratios)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // One call with a packet of about `range(0)` MB, refused at the fiscal-year
 // lookup (a company the database lacks) after the packet has been read.
 void BM_PamiecDuzegoPakietu(benchmark::State& state) {
-    static Swiat swiat;
     const std::size_t megabajty = static_cast<std::size_t>(state.range(0));
     const std::size_t wiersz = pozycje(2).size() - pozycje(1).size();
     const int ile = static_cast<int>((megabajty << 20) / wiersz);
@@ -233,7 +302,7 @@ void BM_PamiecDuzegoPakietu(benchmark::State& state) {
         gCounting = true;
         bool refused = false;
         try {
-            sales::DodajRejestrSprzedazyKrokowo(*swiat.modul, sales::kWersja_9_6_0, p, w);
+            sales::DodajRejestrSprzedazyKrokowo(*swiat().modul, sales::kWersja_9_6_0, p, w);
             refused = w.wynik == -1;
         } catch (const std::exception&) {
             refused = true;  // an unreadable packet fails the call

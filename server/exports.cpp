@@ -16,14 +16,7 @@ using com::HRESULT;
 #define DRAVOLEN_EXPORT extern "C" __attribute__((visibility("default")))
 
 DRAVOLEN_EXPORT HRESULT DllGetClassObject(const com::CLSID& rclsid, const com::IID& riid, void** ppv) {
-    if (!ppv) return com::E_POINTER;
-    *ppv = nullptr;
-    if (!(rclsid == service::CLSID_Ksiegowanie)) return com::CLASS_E_CLASSNOTAVAILABLE;
-    auto* fabryka = new (std::nothrow) com::ClassFactory<service::KsiegowanieObiekt>();
-    if (!fabryka) return com::E_OUTOFMEMORY;
-    HRESULT hr = fabryka->QueryInterface(riid, ppv);
-    fabryka->Release();
-    return hr;
+    return com::getClassObject<service::KsiegowanieObiekt>(service::CLSID_Ksiegowanie, rclsid, riid, ppv);
 }
 
 DRAVOLEN_EXPORT HRESULT DllCanUnloadNow() { return com::module::canUnloadNow(); }

@@ -28,5 +28,8 @@ struct NieZbudowana {};
 // The bodies, by subsystem.
 #include "service/metody_serwisowe.h"
 #include "sales/metody_sprzedazy.h"
+#include "sales/korekty_vat.h"
+#include "sales/pakiety_faktur.h"
+#include "service/log_dokumentow.h"
 #include "documents/metody_dokumentow.h"
 #include "registers/metody_rejestrow.h"

@@ -114,17 +114,25 @@ ado::TRADOStoredProc& TKsiegowanie::sp(std::string_view nazwa) {
     return *it->second;
 }
 
-void TKsiegowanie::OtworzWynik(datasets::TClientDataSet& wynik, const TDataSetProvider& dostawca) {
+void TKsiegowanie::OtworzWynik(datasets::TClientDataSet& wynik, const TDataSetProvider& dostawca, int ile) {
     // The result dataset has the provider's declared fields; each takes the
-    // column of the same name, Null where the procedure has none.
+    // column of the same name, and a column the procedure lacks fails the
+    // open, as a persistent field without its column does.
     const ado::RowSet& zrodlo = dostawca.dataSet->rows();
     std::vector<int> kolumny;
-    for (const auto& pole : dostawca.pola) kolumny.push_back(zrodlo.fieldIndex(pole.name));
+    for (const auto& pole : dostawca.pola) {
+        const int k = zrodlo.fieldIndex(pole.name);
+        if (k < 0)
+            throw datasets::DataSetError((wynik.Name().empty() ? "" : wynik.Name() + ": ") + "Field '" + pole.name +
+                                         "' not found");
+        kolumny.push_back(k);
+    }
     std::vector<std::vector<Value>> wiersze;
     wiersze.reserve(zrodlo.rows.size());
     for (const auto& wiersz : zrodlo.rows) {
+        if (ile >= 0 && wiersze.size() >= static_cast<std::size_t>(ile)) break;
         std::vector<Value> nowy;
-        for (int k : kolumny) nowy.push_back(k >= 0 ? wiersz[k] : Value());
+        for (int k : kolumny) nowy.push_back(wiersz[k]);
         wiersze.push_back(std::move(nowy));
     }
     wynik.Fill(dostawca.pola, std::move(wiersze));

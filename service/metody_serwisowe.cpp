@@ -6,6 +6,7 @@
 #include "service/interface/tozsamosc.h"
 #include "service/ksiegowanie.h"
 #include "service/log.h"
+#include "service/metoda_serwisowa.h"
 #include "service/protokol.h"
 #include "service/rejestracja.h"
 #include "service/sprawdzenia.h"
@@ -16,41 +17,7 @@ namespace dravolen::service::metody {
 namespace {
 
 std::string cp(const char* utf8) { return text::utf8ToCp1250(utf8); }
-BSTR tekstCOM(const std::string& cp1250) { return com::allocBstr(text::cp1250ToUtf16(cp1250)); }
-
-// The error text of a method: put into its [out] text and written to the
-// log under the method's context.
-class BladMetody {
-public:
-    BladMetody(BSTR* cel, const char* kontekst) : cel_(cel), kontekst_(kontekst) {}
-    void ustaw(const std::string& tekst) {
-        com::SysFreeString(*cel_);
-        *cel_ = tekstCOM(tekst);
-        ZapiszLog(tekst, kontekst_);
-    }
-
-private:
-    BSTR* cel_;
-    const char* kontekst_;
-};
-
-// Closes the module's connection when the method ends, on every path.
-class ZamknijNaKoncu {
-public:
-    explicit ZamknijNaKoncu(TKsiegowanie& m) : m_(m) {}
-    ~ZamknijNaKoncu() {
-        try {
-            m_.ZamknijPolaczenie();
-        } catch (const std::exception&) {
-            // Closing has nobody left to report to.
-        }
-    }
-    ZamknijNaKoncu(const ZamknijNaKoncu&) = delete;
-    ZamknijNaKoncu& operator=(const ZamknijNaKoncu&) = delete;
-
-private:
-    TKsiegowanie& m_;
-};
+com::BSTR tekstCOM(const std::string& cp1250) { return com::allocBstr(text::cp1250ToUtf16(cp1250)); }
 
 // The login of the protocol methods; false, with the failure in the error
 // text, when it fails.

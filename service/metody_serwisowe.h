@@ -19,6 +19,10 @@ void HurtZwrocParametry(TKsiegowanie& m, BSTR plogin, BSTR* pblad, LONG* pWersja
 void HurtSprawdzProtokol(TKsiegowanie& m, BSTR plogin, BSTR* pblad, LONG pWersjaProtokolu, LONG* wynik);
 // The database's protocol.
 void ZwrocProtokolBazyiFK(TKsiegowanie& m, BSTR plogin, BSTR* pblad, LONG* pProtokol, LONG* wynik);
+// Has the contractor service ZNTU check the packet's contractors and save
+// the missing ones; the rows that failed come back with their error text.
+void HurtSprawdzKontrahentow(TKsiegowanie& m, BSTR plogin, BSTR* blad, LONG pWersjaProtokolu, BSTR* Dane,
+                             LONG* wynik);
 
 }  // namespace metody
 }  // namespace dravolen::service

@@ -57,6 +57,8 @@ struct TekstPozycji {
 
 }  // namespace
 
+std::u16string zrzut::TekstWariantu(const Value& w) { return tekstWariantu(w); }
+
 std::u16string zrzut::FormatKwoty(Currency kwota) {
     std::int64_t setne = kwota.rounded(2).scaled / 100;
     bool ujemna = setne < 0;

@@ -39,6 +39,11 @@ inline Pozycja Wariant(std::string_view etykieta, const Value& w) { return {etyk
 // An amount in the currency format of the dump, as UTF-16.
 std::u16string FormatKwoty(Currency kwota);
 
+// A variant's text as the platform converts it under the regional settings
+// ("[NULL]" for Null; a date with its time only when that is not midnight);
+// raises ConversionError for a value without a text form.
+std::u16string TekstWariantu(const Value& w);
+
 }  // namespace zrzut
 
 // The entry in Windows-1250 ("?" for what it lacks): "PARAMETRY:\r\n    pLogin: "

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -64,7 +65,15 @@ com::VARIANT variantForParameter(com::VARTYPE type, const std::optional<Argument
     const std::string t = arg ? arg->text : std::string();
     switch (type) {
         case VT_BSTR: return makeBstr(text::utf8ToUtf16(t));
-        case VT_VARIANT: return arg ? makeBstr(text::utf8ToUtf16(t)) : makeNull();
+        case VT_VARIANT: {
+            // A variant written as a date goes as a date, as a script's date
+            // literal does; anything else as text.
+            if (!arg) return makeNull();
+            static const std::regex kData(R"(\d{4}-\d{2}-\d{2}([ T]\d{2}:\d{2}(:\d{2})?)?)");
+            double d = 0;
+            if (std::regex_match(t, kData) && parseDate(t, d)) return makeDate(d);
+            return makeBstr(text::utf8ToUtf16(t));
+        }
         case VT_I4: {
             if (!arg) return makeI4(0);
             char* end = nullptr;

@@ -40,11 +40,19 @@ void registerProtocolProcedures(Catalogue& c);
 // The contractor dictionary of the sibling contractor service.
 void registerContractorProcedures(Catalogue& c);
 
+// The list of postings named by a transaction-update packet.
+void registerTransactionUpdateProcedures(Catalogue& c);
 // The purchase registers, their document lookups, suppliers' bank
 // accounts, transfers and sellers.
 void registerPurchaseRegisterProcedures(Catalogue& c);
 // The purchase register posted by one procedure and the purchase log.
 void registerPurchaseRegisterSingleProcedures(Catalogue& c);
+// Confirmations of VAT corrections and their list.
+void registerVatCorrectionProcedures(Catalogue& c);
+// Cancelled invoices, e-invoice binding, invoices issued to receipts.
+void registerInvoiceRowProcedures(Catalogue& c);
+// The trade system's log of documents.
+void registerDocumentLogProcedures(Catalogue& c);
 
 inline void registerAllProcedures(Catalogue& c) {
     registerSessionProcedures(c);
@@ -60,8 +68,12 @@ inline void registerAllProcedures(Catalogue& c) {
     registerCashReportProcedures(c);
     registerProtocolProcedures(c);
     registerContractorProcedures(c);
+    registerTransactionUpdateProcedures(c);
     registerPurchaseRegisterProcedures(c);
     registerPurchaseRegisterSingleProcedures(c);
+    registerVatCorrectionProcedures(c);
+    registerInvoiceRowProcedures(c);
+    registerDocumentLogProcedures(c);
 }
 
 }  // namespace dravolen::accountingdb

@@ -160,7 +160,9 @@ void addAccountingDocument(ProcCall& call) {
 
 // The register header of one kind. A register without a number gets the
 // next one of its register and fiscal year, handed back in @NUMER.
-void addRegisterHeader(ProcCall& call, const char* kind) {
+// The one RS header procedure also takes a shelf number and the caller's
+// application.
+void addRegisterHeader(ProcCall& call, const char* kind, bool oneProcedure = false) {
     const Value& id = call.arg("@ID_REJESTRU_ALT");
     if (id.isNull()) raiseError(cp("Identyfikator rejestru jest wymagany"));
     Stmt exists(call.db(), "SELECT count(*) FROM rejestry_sprzedazy WHERE id_rejestru_alt = ?");
@@ -192,10 +194,10 @@ void addRegisterHeader(ProcCall& call, const char* kind) {
         " komentarz, data_wystawienia, data_sprzedazy, data_ob_podatk, data_potw_kor, "
         "termin_zaplaty, kwota,"
         " platnosc, okr_daty_ob_podatk, waluta, data_potw_kor_klient, kurs_ksieg, kurs_vat, "
-        "zafiskalizowany)"
+        "zafiskalizowany, numer_polki, id_aplikacji)"
         " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, coalesce(?, 0), "
         "?, ?, ?, ?, ?,"
-        " ?, ?)");
+        " ?, ?, ?, ?)");
     Binder next(add);
     next(id);
     next(Value(kind));
@@ -213,8 +215,19 @@ void addRegisterHeader(ProcCall& call, const char* kind) {
     next(call.arg("@P_KURS_KSIEG"));
     next(call.arg("@P_KURS_VAT"));
     next(rs ? call.arg("@P_RSK_ZAFISKALIZOWANY") : Value());
+    next(oneProcedure ? call.arg("@P_NUMER_POLKI") : Value());
+    next(oneProcedure ? call.arg("@P_ID_APLIKACJI_GUID") : Value());
     add.run();
     call.setOutput("@NUMER", number);
+}
+
+// The register that carries a key, or Null when none does.
+void registerOfKey(ProcCall& call) {
+    Stmt find(call.db(),
+              "SELECT id_rejestru_alt FROM klucze_obce WHERE id_klucz_obcy = ? AND id_rejestru_alt "
+              "IS NOT NULL ORDER BY id LIMIT 1");
+    find.bind(1, call.arg("@P_ID_KLUCZ_OBCY"));
+    call.setOutput("@P_ID_REJESTRU_ALT", find.step() ? find.value(0) : Value());
 }
 
 // The key row of a posted register: the caller's key, profit centre and
@@ -386,6 +399,7 @@ void registerSalesPostingProcedures(Catalogue& c) {
                    " @P_ROK dec(4), @P_MIESIAC dec(2), @P_NR_OBCY str(10), @P_SYMBOL_WALUTY str(3),"
                    " @P_ID_DOKUMENTU_ALT guid io, @P_ILOSC int io",
                    returnCurrencyDocument);
+
     c.addProcedure("SPRAWDZ_UTWORZ_KONTO",
                    "@PID_FIRMY dec(10), @PKONTO str(25), @PROK dec(4), @PMIESIAC dec(2), @PID_ROK "
                    "int, @PID_KONTA int io",
@@ -404,6 +418,13 @@ void registerSalesPostingProcedures(Catalogue& c) {
     c.addProcedure("DODAJ_REJESTR_SPRZEDAZY_NUMER",
                    std::string(kHeaderCommon) + "@NUMER dec(10), " + kHeaderRS,
                    [](ProcCall& call) { addRegisterHeader(call, "RS"); });
+    // The one RS header procedure of the later versions, for new and kept numbers.
+    c.addProcedure("DODAJ__REJESTR_SPRZEDAZY",
+                   std::string(kHeaderCommon) + "@NUMER dec(10) io, " + kHeaderRS +
+                       ", @P_NUMER_POLKI str(5), @P_ID_APLIKACJI_GUID guid",
+                   [](ProcCall& call) { addRegisterHeader(call, "RS", true); });
+    c.addProcedure("API_KLUCZE_OBCE_ZWROC_ID_REJESTRU",
+                   "@P_ID_KLUCZ_OBCY guid, @P_ID_REJESTRU_ALT guid io", registerOfKey);
     c.addProcedure("DODAJ_REJESTR_SPRZEDAZY_WEW", std::string(kHeaderCommon) + kHeaderRSW,
                    [](ProcCall& call) { addRegisterHeader(call, "RSW"); });
     c.addProcedure("API_DODAJ_KLUCZE_OBCE",

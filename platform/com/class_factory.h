@@ -45,4 +45,17 @@ public:
     }
 };
 
+// DllGetClassObject of a library serving the one class `clsid` with T.
+template <class T>
+HRESULT getClassObject(REFCLSID clsid, REFCLSID rclsid, REFIID riid, void** ppv) {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    if (!(rclsid == clsid)) return CLASS_E_CLASSNOTAVAILABLE;
+    auto* factory = new (std::nothrow) ClassFactory<T>();
+    if (!factory) return E_OUTOFMEMORY;
+    HRESULT hr = factory->QueryInterface(riid, ppv);
+    factory->Release();
+    return hr;
+}
+
 }  // namespace dravolen::com

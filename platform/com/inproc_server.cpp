@@ -2,7 +2,9 @@
 
 #include <dlfcn.h>
 
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/com/bstr.h"
 #include "platform/com/error_info.h"
@@ -40,6 +42,14 @@ bool clsidFromProgId(const registry::Registry& registry, std::string_view progId
 
 std::string inprocServerPath(const registry::Registry& registry, REFCLSID clsid) {
     return registry.readString("CLSID\\" + formatGuid(clsid) + "\\InprocServer32", "").value_or(std::string());
+}
+
+std::string fileContaining(const void* address) {
+    Dl_info info{};
+    if (!dladdr(address, &info) || !info.dli_fname) return {};
+    char full[PATH_MAX];
+    if (realpath(info.dli_fname, full)) return full;
+    return info.dli_fname;
 }
 
 InprocServer InprocServer::load(const std::string& path) {

@@ -41,6 +41,10 @@ bool clsidFromProgId(const registry::Registry& registry, std::string_view progId
 // InprocServer32 key); empty when there is none. Reads only.
 std::string inprocServerPath(const registry::Registry& registry, REFCLSID clsid);
 
+// The full path of the loaded file (library or program) that holds the
+// address; empty when there is none.
+std::string fileContaining(const void* address);
+
 // A loaded in-process server library. A library stays loaded for the rest
 // of the process, as objects it handed out may live anywhere.
 class InprocServer {

@@ -83,6 +83,7 @@ void TClientDataSet::Close() {
     state_ = DataSetState::Inactive;
     fields_.clear();
     upperNames_.clear();
+    successor_.clear();
     params_.clear();
     rows_.clear();
     clearRecords();
@@ -95,6 +96,10 @@ void TClientDataSet::Close() {
 void TClientDataSet::indexFields() {
     upperNames_.clear();
     for (const auto& f : fields_) upperNames_.push_back(text::upperCp1250(f.name));
+    const std::size_t n = fields_.size();
+    successor_.resize(n);
+    for (std::size_t k = 0; k < n; ++k) successor_[k] = static_cast<std::uint32_t>(k + 1 < n ? k + 1 : 0);
+    lastFound_ = n ? n - 1 : 0;
 }
 
 void TClientDataSet::clearRecords() {
@@ -198,13 +203,16 @@ int TClientDataSet::FindField(std::string_view name) const {
     // declared, so that spelling is tried first.
     const std::size_t n = fields_.size();
     std::size_t i = lastFound_;
+    // The field found now follows the last one in the caller's order.
+    auto found = [&](std::size_t at) {
+        if (lastFound_ < successor_.size() && at < n) successor_[lastFound_] = static_cast<std::uint32_t>(at);
+        lastFound_ = at;
+        return static_cast<int>(at);
+    };
     for (std::size_t step = 0; step < n; ++step) {
         if (++i >= n) i = 0;
         const std::string& declared = fields_[i].name;
-        if (declared.size() == name.size() && sameBytes(declared.data(), name.data(), name.size())) {
-            lastFound_ = i;
-            return static_cast<int>(i);
-        }
+        if (declared.size() == name.size() && sameBytes(declared.data(), name.data(), name.size())) return found(i);
     }
     static const std::array<unsigned char, 256> upper = [] {
         std::array<unsigned char, 256> t{};
@@ -220,10 +228,7 @@ int TClientDataSet::FindField(std::string_view name) const {
         std::size_t k = 0;
         while (k < name.size() && upper[static_cast<unsigned char>(name[k])] == static_cast<unsigned char>(candidate[k]))
             ++k;
-        if (k == name.size()) {
-            lastFound_ = i;
-            return static_cast<int>(i);
-        }
+        if (k == name.size()) return found(i);
     }
     return -1;
 }

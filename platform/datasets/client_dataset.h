@@ -133,13 +133,17 @@ public:
     // empty dataset reads Null. "Field '%s' not found" for an unknown name.
     // The reference holds until the cursor moves or the dataset changes.
     const Value& FieldByName(std::string_view name) const {
-        // The rule of a walk: the field after the last one found, spelt as
-        // declared (a closed dataset has no fields); any other is searched.
-        const std::size_t i = lastFound_ + 1 < fields_.size() ? lastFound_ + 1 : 0;
-        if (i < fields_.size() && fields_[i].name.size() == name.size() &&
-            sameBytes(fields_[i].name.data(), name.data(), name.size())) [[likely]] {
-            lastFound_ = i;
-            return currentValue(i);
+        // The rule of a walk: a caller reads the fields of every row in the
+        // same order of its own, so the field that followed the last one
+        // found the time before is tried first, spelt as declared (a closed
+        // dataset has none); any other is searched.
+        if (lastFound_ < successor_.size()) [[likely]] {
+            const std::size_t i = successor_[lastFound_];
+            if (fields_[i].name.size() == name.size() && sameBytes(fields_[i].name.data(), name.data(), name.size()))
+                [[likely]] {
+                lastFound_ = i;
+                return currentValue(i);
+            }
         }
         return findValue(name);
     }
@@ -260,6 +264,9 @@ private:
     std::vector<FieldDef> fields_;
     std::vector<std::string> upperNames_;  // field names upper-cased, for lookups
     mutable std::size_t lastFound_ = 0;    // where the next lookup starts
+    // For each field, the field found after it the last time: a walk's
+    // order learnt from the walk itself (the declared order at first).
+    mutable std::vector<std::uint32_t> successor_;
     std::vector<std::pair<std::string, std::string>> params_;
     std::vector<Row> rows_;
     std::string text_;  // what text cells point into: the parsed packet, or the scanned texts

@@ -45,6 +45,9 @@ inline void przypisz(double& pole, double v) { pole = v; }
 inline void przypisz(DateTime& pole, com::DATE d) { pole = DateTime{d}; }
 inline void przypisz(Currency& pole, com::CY c) { pole = Currency::fromScaled(c.int64); }
 inline void przypisz(Value& pole, const com::VARIANT& v) { pole = com::valueFromVariant(v); }
+// A variant that the body reads in its own way (its text as well as its
+// value): the caller's, unchanged, valid for the length of the call.
+inline void przypisz(com::VARIANT& pole, const com::VARIANT& v) { pole = v; }
 
 // Always true: it makes a body declared by DRAVOLEN_CIALO_METODY win over
 // the not-built placeholder of the same name.

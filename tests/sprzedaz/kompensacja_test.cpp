@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/sprzedaz/sprzedaz_fixture.h"
@@ -116,10 +117,55 @@ const Zapis kZapisy[] = {
     {"API_AKTUALIZUJ_TRANSAKCJE_RS", 2, "Błąd podczas aktualizowania transakcji -> ", "[7]"},
 };
 
-TEST_F(Kompensacja, EveryFailedWriteLeavesNothingOfTheRegister) {
-    Rejestr r = pelny();
-    const Stan przed = stan(r.klucz);
+// A protocol version as the walk sees it: its RS header procedure, whether
+// it has posting updates, whether its header transaction holds the seller.
+struct WersjaZapisow {
+    const char* metoda;
+    const char* naglowek;
+    bool aktualizacje;
+    bool sprzedawca;
+};
+
+const WersjaZapisow kWersjeZapisow[] = {
+    {"HurtRejestrSprzedazyDodaj", "DODAJ_REJESTR_SPRZEDAZY", false, false},
+    {"HurtRejestrSprzedazyDodaj_8_2_0", "DODAJ_REJESTR_SPRZEDAZY", false, false},
+    {"HurtRejestrSprzedazyDodaj_8_7_0", "DODAJ_REJESTR_SPRZEDAZY", true, false},
+    {"HurtRejestrSprzedazyDodaj_9_1_0", "DODAJ_REJESTR_SPRZEDAZY", true, false},
+    {"HurtRejestrSprzedazyDodaj_9_6_0", "DODAJ_REJESTR_SPRZEDAZY", true, false},
+    {"HurtRejestrSprzedazyDodaj_10_1_0", "DODAJ_REJESTR_SPRZEDAZY", true, true},
+    {"HurtRejestrSprzedazyDodaj_11_5_0", "DODAJ_REJESTR_SPRZEDAZY", true, true},
+    {"HurtRejestrSprzedazyDodaj_12_1_0", "DODAJ__REJESTR_SPRZEDAZY", true, true},
+};
+
+std::string nazwaWersji(const char* metoda) {
+    const std::string n = metoda;
+    return n == "HurtRejestrSprzedazyDodaj" ? std::string("v1") : "v" + n.substr(26);
+}
+
+// The writes of the walk in one version's order.
+Zapis wWersji(Zapis z, const WersjaZapisow& v) {
+    if (std::string(z.procedure) == "DODAJ_REJESTR_SPRZEDAZY") z.procedure = v.naglowek;
+    return z;
+}
+std::vector<Zapis> zapisyWersji(const WersjaZapisow& v) {
+    std::vector<Zapis> out;
     for (const Zapis& z : kZapisy) {
+        if (!v.aktualizacje && std::string(z.procedure) == "API_AKTUALIZUJ_TRANSAKCJE_RS") continue;
+        out.push_back(wWersji(z, v));
+        if (v.sprzedawca && std::string(z.procedure) == "API_DODAJ_KLUCZE_OBCE")
+            out.push_back({"API_UZUPELNIJ_SPRZEDAWCE", 1, "Błąd podczas dodawania rejestru sprzedaży -> ", "[5]"});
+    }
+    return out;
+}
+
+class ZapisyWersji : public Kompensacja, public ::testing::WithParamInterface<WersjaZapisow> {};
+
+TEST_P(ZapisyWersji, EveryFailedWriteLeavesNothingOfTheRegister) {
+    const WersjaZapisow& v = GetParam();
+    Rejestr r = pelny();
+    r.metoda = v.metoda;
+    const Stan przed = stan(r.klucz);
+    for (const Zapis& z : zapisyWersji(v)) {
         SCOPED_TRACE(std::string(z.procedure) + " #" + std::to_string(z.nth));
         control().clear();
         const std::string message =
@@ -148,7 +194,7 @@ TEST_F(Kompensacja, EveryFailedWriteLeavesNothingOfTheRegister) {
         } else {
             EXPECT_TRUE(rows.empty());
         }
-        EXPECT_NE(log().find(cp(("(HurtRejestrSprzedazyDodaj_9_6_0) - " + o.blad).c_str())),
+        EXPECT_NE(log().find(cp(("(" + std::string(v.metoda) + ") - " + o.blad).c_str())),
                   std::string::npos);
         EXPECT_FALSE(modul().conn.connected());
     }
@@ -158,8 +204,11 @@ TEST_F(Kompensacja, EveryFailedWriteLeavesNothingOfTheRegister) {
     EXPECT_EQ(ile("SELECT count(*) FROM ksiegowania WHERE transakcja = 'FV/1/2026' AND "
                   "id_ksiegowania_alt IN (?, ?)",
                   {Value(kUpdated1), Value(kUpdated2)}),
-              2);
+              v.aktualizacje ? 2 : 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Wersje, ZapisyWersji, ::testing::ValuesIn(kWersjeZapisow),
+                         [](const auto& info) { return nazwaWersji(info.param.metoda); });
 
 // A failed write whose compensating deletion fails as well: pblad names the
 // deletion's failure, and exactly that is left behind.
@@ -170,12 +219,18 @@ struct Pozostalosc {
     std::int64_t rejestry, pozycje, ksiegowania, klucze;
 };
 
-class NieudanaKompensacja : public Kompensacja,
-                            public ::testing::WithParamInterface<Pozostalosc> {};
+class NieudanaKompensacja
+    : public Kompensacja,
+      public ::testing::WithParamInterface<std::tuple<Pozostalosc, WersjaZapisow>> {};
 
 TEST_P(NieudanaKompensacja, NamesWhatWasLeft) {
-    const Pozostalosc& c = GetParam();
+    Pozostalosc c = std::get<0>(GetParam());
+    const WersjaZapisow& v = std::get<1>(GetParam());
+    if (!v.aktualizacje && std::string(c.zapis.procedure) == "API_AKTUALIZUJ_TRANSAKCJE_RS")
+        GTEST_SKIP() << "the version has no posting updates";
+    c.zapis = wWersji(c.zapis, v);
     Rejestr r = pelny();
+    r.metoda = v.metoda;
     const Stan przed = stan(r.klucz);
     control().clear();
     const std::string message = "odmowa zapisu";
@@ -204,7 +259,7 @@ TEST_P(NieudanaKompensacja, NamesWhatWasLeft) {
 
 INSTANTIATE_TEST_SUITE_P(
     KompensacjaDeletions, NieudanaKompensacja,
-    ::testing::Values(Pozostalosc{"RegisterOfAFailedPosition",
+    ::testing::Combine(::testing::Values(Pozostalosc{"RegisterOfAFailedPosition",
                                   {"DODAJ_POZYCJE_REJESTRU_SPRZEDAZY", 2,
                                    "Błąd podczas dodawania rejestru sprzedaży -> ", "[5]"},
                                   "USUN_REJESTR_SPRZEDAZY",
@@ -237,7 +292,10 @@ INSTANTIATE_TEST_SUITE_P(
                                   3,
                                   0,
                                   1}),
-    [](const auto& info) { return std::string(info.param.name); });
+                       ::testing::ValuesIn(kWersjeZapisow)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + nazwaWersji(std::get<1>(info.param).metoda);
+    });
 
 // What the database sees after a failed write, in order: the rollback, the
 // import-error row, then the compensating deletions (the postings of the

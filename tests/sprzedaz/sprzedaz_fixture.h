@@ -1,9 +1,11 @@
 #pragma once
-// A sales register as the trade system sends it to HurtRejestrSprzedazyDodaj_9_6_0,
+// A sales register as the trade system sends it to a version of HurtRejestrSprzedazyDodaj,
 // and what comes back, over the demo database of the service fixture.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/com/error_info.h"
@@ -38,13 +40,15 @@ inline const std::string kGuid = "fieldtype=\"string\" WIDTH=\"38\" SUBTYPE=\"Gu
 struct Pozycja {
     std::string netto = "100.00", vat = "23.00", kontoNetto = "700", kontoVat = "221";
     std::string mpkNetto = "MPK1", mpkVat = "";
+    std::string walutaNetto, walutaVat;  // empty: the PLN amounts
     std::string row() const {
         return "<ROW KWOTA_NETTO=\"" + netto + "\" KWOTA_VAT=\"" + vat + "\" KONTO_NETTO=\"" +
                kontoNetto + "\" KONTO_VAT=\"" + kontoVat + "\" MPK_NETTO=\"" + mpkNetto +
                "\" MPK_VAT=\"" + mpkVat +
                "\" SYMBOL_ST_VAT=\"23\" KOMENTARZ_NETTO=\"towary\" KOMENTARZ_VAT=\"VAT 23%\" "
                "WALUTA_NETTO=\"" +
-               netto + "\" WALUTA_VAT=\"" + vat + "\"/>";
+               (walutaNetto.empty() ? netto : walutaNetto) + "\" WALUTA_VAT=\"" +
+               (walutaVat.empty() ? vat : walutaVat) + "\"/>";
     }
 };
 
@@ -97,6 +101,7 @@ inline std::string aktualizacje(const std::vector<std::string>& ids) {
 
 // The values of one call; the defaults post a domestic register in PLN.
 struct Rejestr {
+    std::string metoda = "HurtRejestrSprzedazyDodaj_9_6_0";
     std::string login = "test";
     std::string pozycje = testing::pozycje({Pozycja{}});
     std::string ksiegowania;
@@ -120,9 +125,11 @@ struct Rejestr {
     std::int64_t kwota = 1230000, waluta = 1230000;  // ten-thousandths
     std::string symbolWaluty = "PLN";
     std::int64_t kursKsieg = 10000, kursVat = 10000;
+    std::int64_t kurs = 0;  // the single rate of the versions before 9_6_0
     std::string okrDaty = "", obslugaKsiegowan = "N", weryfikacja = "N", aktualizuj = "N",
                 rodzajFaktury = "";
     Value dataPotwKorKlient;
+    std::string sprzedawca, zafiskalizowany;
 };
 
 struct Odpowiedz {
@@ -133,40 +140,89 @@ struct Odpowiedz {
     Value idRejestru, idDokumentu;
 };
 
+// Calls r.metoda as the interface's adapter does for a dispatch caller: one
+// prepared value per parameter, found by the parameter's name; a parameter
+// that the method does not have is not sent.
 inline Odpowiedz wyslij(service::KsiegowanieObiekt* object, const Rejestr& r) {
-    auto cy = [](std::int64_t v) {
-        com::CY c;
-        c.int64 = v;
-        return c;
+    const com::MethodDescription* metoda =
+        service::IKsiegowanie::description().findByName(std::string_view(r.metoda));
+    if (!metoda) {
+        ADD_FAILURE() << "no method " << r.metoda;
+        return {};
+    }
+    const std::pair<const char*, const std::string*> teksty[] = {
+        {"plogin", &r.login},
+        {"pPozycje", &r.pozycje},
+        {"pKsiegowania", &r.ksiegowania},
+        {"pTransakcjePowiazane", &r.transakcjePowiazane},
+        {"pKsiegowaniaDoAktualizacji", &r.doAktualizacji},
+        {"pTYP_DOKUMENTU", &r.typ},
+        {"pSYMBOL_DOKUMENTU", &r.symbolDokumentu},
+        {"pSYMBOL_REJESTRU", &r.symbolRejestru},
+        {"pMPZ", &r.mpz},
+        {"pMPK", &r.mpk},
+        {"pTRANSAKCJA", &r.transakcja},
+        {"pWYROZNIK", &r.wyroznik},
+        {"pKONTO", &r.konto},
+        {"pKOMENTARZ", &r.komentarz},
+        {"pSYMBOL_WALUTY", &r.symbolWaluty},
+        {"pOKR_DATY_OB_PODATK", &r.okrDaty},
+        {"pObslugaKsiegowan", &r.obslugaKsiegowan},
+        {"pWERYFIKACJA", &r.weryfikacja},
+        {"pAKTUALIZUJ", &r.aktualizuj},
+        {"pSYMBOL_RODZAJU_FAKTURY", &r.rodzajFaktury},
+        {"pSPRZEDAWCA", &r.sprzedawca},
+        {"pZafiskalizowany", &r.zafiskalizowany}};
+    const std::pair<const char*, int> liczby[] = {{"pWersjaProtokolu", 24},
+                                                  {"pMIESIAC", r.miesiac},
+                                                  {"pROK", r.rok},
+                                                  {"pID_FIRMY", r.firma}};
+    const std::pair<const char*, double> daty[] = {{"pDATA_WYSTAWIENIA_DOK", r.dataDokumentu},
+                                                   {"pDATA_WYSTAWIENIA", r.dataWystawienia},
+                                                   {"pDATA_SPRZEDAZY", r.dataSprzedazy},
+                                                   {"pTERMIN_ZAPLATY", r.terminZaplaty}};
+    const std::pair<const char*, std::int64_t> kwoty[] = {{"pKWOTA", r.kwota},
+                                                          {"pWALUTA", r.waluta},
+                                                          {"pKURS", r.kurs},
+                                                          {"pKURS_KSIEG", r.kursKsieg},
+                                                          {"pKURS_VAT", r.kursVat}};
+    const std::pair<const char*, const Value*> warianty[] = {
+        {"pID_REJESTRU_ALT", &r.idRejestru},     {"pID_DOKUMENTU_ALT", &r.idDokumentu},
+        {"pID_KLUCZ_OBCY", &r.klucz},            {"pKOREKTA", &r.korekta},
+        {"pDATA_OB_PODATK", &r.dataObPodatk},    {"pDATA_POTW_KOR", &r.dataPotwKor},
+        {"pDATA_POTW_KOR_KLIENT", &r.dataPotwKorKlient}};
+    auto wartosc = [&](const com::ParamDescription& d, com::VARIANT& v) {
+        const std::string_view nazwa = d.name;
+        if (nazwa == "pblad") return;
+        for (const auto& [n, t] : teksty)
+            if (nazwa == n) v.bstrVal = com::allocBstr(text::utf8ToUtf16(*t));
+        for (const auto& [n, l] : liczby)
+            if (nazwa == n) v.lVal = l;
+        for (const auto& [n, dd] : daty)
+            if (nazwa == n) v.dblVal = dd;
+        for (const auto& [n, k] : kwoty)
+            if (nazwa == n) v.cyVal.int64 = k;
+        for (const auto& [n, w] : warianty)
+            if (nazwa == n) v = com::variantFromValue(*w);
     };
-    com::Variant klucz(com::variantFromValue(r.klucz)), korekta(com::variantFromValue(r.korekta));
-    com::Variant obPodatk(com::variantFromValue(r.dataObPodatk)),
-        potwKor(com::variantFromValue(r.dataPotwKor));
-    com::Variant potwKorKlient(com::variantFromValue(r.dataPotwKorKlient));
-    com::Variant idRejestru(com::variantFromValue(r.idRejestru)),
-        idDokumentu(com::variantFromValue(r.idDokumentu));
-    OutText blad;
+    std::vector<com::VARIANT> sloty(metoda->params.size());
+    for (std::size_t i = 0; i < sloty.size(); ++i) {
+        com::VariantInit(&sloty[i]);
+        const com::ParamDescription& d = metoda->params[i];
+        sloty[i].vt = d.baseType() == com::VT_VARIANT ? com::VT_EMPTY : d.baseType();
+        if (d.direction == com::ParamDirection::Retval) sloty[i].lVal = 12345;
+        else wartosc(d, sloty[i]);
+    }
     Odpowiedz o;
-    Text login(r.login.c_str()), pozycje(r.pozycje.c_str()), ksieg(r.ksiegowania.c_str()),
-        transakcje(r.transakcjePowiazane.c_str()), doAkt(r.doAktualizacji.c_str()),
-        typ(r.typ.c_str()), symDok(r.symbolDokumentu.c_str()), symRej(r.symbolRejestru.c_str()),
-        mpz(r.mpz.c_str()), mpk(r.mpk.c_str()), transakcja(r.transakcja.c_str()),
-        wyroznik(r.wyroznik.c_str()), konto(r.konto.c_str()), komentarz(r.komentarz.c_str()),
-        symWal(r.symbolWaluty.c_str()), okr(r.okrDaty.c_str()), obsluga(r.obslugaKsiegowan.c_str()),
-        weryf(r.weryfikacja.c_str()), aktualizuj(r.aktualizuj.c_str()),
-        rodzajFaktury(r.rodzajFaktury.c_str());
-    com::LONG wynik = 12345;
-    o.hr = object->HurtRejestrSprzedazyDodaj_9_6_0(
-        login, &blad, 24, pozycje, ksieg, transakcje, doAkt, typ, idRejestru.get(),
-        idDokumentu.get(), *klucz.get(), symDok, r.miesiac, r.rok, r.dataDokumentu, symRej, mpz,
-        mpk, r.firma, transakcja, wyroznik, *korekta.get(), konto, komentarz, r.dataWystawienia,
-        r.dataSprzedazy, *obPodatk.get(), *potwKor.get(), r.terminZaplaty, cy(r.kwota),
-        cy(r.waluta), symWal, cy(r.kursKsieg), cy(r.kursVat), okr, obsluga, weryf, aktualizuj,
-        rodzajFaktury, *potwKorKlient.get(), &wynik);
-    o.wynik = wynik;
-    o.blad = blad.str();
-    o.idRejestru = com::valueFromVariant(*idRejestru.get());
-    o.idDokumentu = com::valueFromVariant(*idDokumentu.get());
+    o.hr = metoda->invoke(static_cast<service::IKsiegowanie*>(object), sloty.data());
+    for (std::size_t i = 0; i < sloty.size(); ++i) {
+        const std::string_view nazwa = metoda->params[i].name;
+        if (metoda->params[i].direction == com::ParamDirection::Retval) o.wynik = sloty[i].lVal;
+        if (nazwa == "pblad") o.blad = text::utf16ToUtf8(com::bstrView(sloty[i].bstrVal));
+        if (nazwa == "pID_REJESTRU_ALT") o.idRejestru = com::valueFromVariant(sloty[i]);
+        if (nazwa == "pID_DOKUMENTU_ALT") o.idDokumentu = com::valueFromVariant(sloty[i]);
+        com::VariantClear(&sloty[i]);
+    }
     if (com::failed(o.hr)) {
         com::ErrorDetails err;
         if (com::takeErrorInfo(err)) o.bladCom = text::utf16ToUtf8(err.description);
