@@ -838,7 +838,8 @@ class KsiegowanieZakupu {
     // call committed its header (a refused header leaves another caller's
     // register of the identifier alone); the document is offered for
     // deletion only when this call created it or emptied it by a
-    // replacement, and never as a Null identifier.
+    // replacement (a document found by its data is left to its other
+    // registers), and never as a Null identifier.
     bool Kompensacja(const std::string& komunikat) {
         KoniecZapisu((jestRZK() ? cp("Błąd podczas dodawania rejestru zakupu -> ")
                                 : cp("Błąd podczas dodawania rejestru zakupu UE -> ")) +
@@ -849,9 +850,10 @@ class KsiegowanieZakupu {
                 Dopisz(prefiks + blad);
                 return false;
             }
-        } else if (!dokumentUtworzony_ && !zastapiono_) {
-            return false;
         }
+        // A document found for the call holds other registers: it is not
+        // this call's to delete.
+        if (!dokumentUtworzony_ && !zastapiono_) return false;
         if (w_.pID_DOKUMENTU_ALT.isNull()) return false;
         std::string blad;
         service::UsunPustyDokument(m_, w_.pID_DOKUMENTU_ALT.asString(), blad);

@@ -401,3 +401,26 @@ TEST_F(RejestrZakupu, NullDocumentOfTheDeletionIsNotDeleted) {
 }
 
 }  // namespace
+
+namespace {
+
+// A failed position of a register booked into a document that another
+// register holds: the register goes, the document stays and is not offered.
+TEST_F(RejestrZakupu, FoundDocumentIsLeftToItsOtherRegisters) {
+    ASSERT_EQ(wyslij(k870, Zakup{}).wynik, 0);
+    const Value dokument = jedna("SELECT id_dokumentu_alt FROM rejestry_zakupu");
+    Zakup z;
+    z["pID_REJESTRU_ALT"] = Value("{5A3E0001-0000-4000-8000-000000000022}");
+    control().clear();
+    control().injectFailure("DODAJ_POZYCJE_REJESTRU_ZAKUPU", 1, "odmowa");
+    OdpowiedzZakupu o = wyslij(k870, z);
+    EXPECT_EQ(o.wynik, -1);
+    EXPECT_EQ(o.blad, "Błąd podczas dodawania rejestru zakupu -> odmowa");
+    EXPECT_EQ(o.idDokumentu.asString(), dokument.asString());
+    EXPECT_EQ(control().calls("USUN_REJESTR_ZAKUPU").size(), 1u);
+    EXPECT_TRUE(control().calls("API_USUN_PUSTY_DOKUMENT").empty());
+    EXPECT_EQ(control().count("rejestry_zakupu"), 1);
+    EXPECT_EQ(control().count("dok_ksieg"), 1);
+}
+
+}  // namespace
