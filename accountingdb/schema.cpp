@@ -115,6 +115,9 @@ CREATE TABLE IF NOT EXISTS ksiegowania (
   rejestr_usuniety INTEGER NOT NULL DEFAULT 0
 );
 CREATE INDEX IF NOT EXISTS ksiegowania_klucz ON ksiegowania (id_klucz_obcy, mpz);
+-- Numbering and finding documents and registers reads only their own
+-- period, however many the database holds.
+CREATE INDEX IF NOT EXISTS dok_ksieg_okres ON dok_ksieg (id_firmy, symbol, rok, miesiac);
 CREATE TABLE IF NOT EXISTS klucze_obce (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   id_klucz_obcy TEXT NOT NULL,
@@ -171,8 +174,9 @@ CREATE TABLE IF NOT EXISTS rejestry_sprzedazy (
   id_aplikacji TEXT
 );
 CREATE INDEX IF NOT EXISTS rejestry_sprzedazy_dokument ON rejestry_sprzedazy (id_dokumentu_alt);
+CREATE INDEX IF NOT EXISTS rejestry_sprzedazy_numeracja ON rejestry_sprzedazy (id_rejestru_slownik, id_rok);
 CREATE TABLE IF NOT EXISTS pozycje_rejestru_sprzedazy (
-  id_pozycji INTEGER PRIMARY KEY AUTOINCREMENT,
+  id_pozycji INTEGER PRIMARY KEY,  -- no AUTOINCREMENT: one page less written per position
   id_rejestru INTEGER NOT NULL REFERENCES rejestry_sprzedazy(id_rejestru) ON DELETE CASCADE,
   kwota_netto MONEY NOT NULL DEFAULT 0 CHECK (typeof(kwota_netto) = 'integer'),
   kwota_vat MONEY NOT NULL DEFAULT 0 CHECK (typeof(kwota_vat) = 'integer'),
@@ -274,6 +278,7 @@ CREATE TABLE IF NOT EXISTS rejestry_zakupu (
   symbol_waluty TEXT
 );
 CREATE INDEX IF NOT EXISTS rejestry_zakupu_dokument ON rejestry_zakupu (id_dokumentu_alt);
+CREATE INDEX IF NOT EXISTS rejestry_zakupu_numeracja ON rejestry_zakupu (id_rejestru_slownik, id_rok);
 CREATE TABLE IF NOT EXISTS pozycje_rejestru_zakupu (
   id_pozycji INTEGER PRIMARY KEY AUTOINCREMENT,
   id_rejestru INTEGER NOT NULL REFERENCES rejestry_zakupu(id_rejestru) ON DELETE CASCADE,

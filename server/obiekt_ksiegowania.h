@@ -44,8 +44,10 @@ public:
 #undef DRAVOLEN_METHOD
 
 private:
-    // The application-server operations that the service does not serve.
-    HRESULT zadnejOperacji(const char* nazwa);
+    // An application-server operation: on the object's thread, a failure
+    // answered as a failed call with the thread's error object.
+    template <class Praca>
+    HRESULT operacja(Praca&& praca);
 
     TKsiegowanie* modul_;
 };

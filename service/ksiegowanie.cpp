@@ -114,7 +114,7 @@ ado::TRADOStoredProc& TKsiegowanie::sp(std::string_view nazwa) {
     return *it->second;
 }
 
-void TKsiegowanie::OtworzWynik(datasets::TClientDataSet& wynik, const TDataSetProvider& dostawca) {
+void TKsiegowanie::OtworzWynik(datasets::TClientDataSet& wynik, const TDataSetProvider& dostawca, int ile) {
     // The result dataset has the provider's declared fields; each takes the
     // column of the same name, and a column the procedure lacks fails the
     // open, as a persistent field without its column does.
@@ -130,6 +130,7 @@ void TKsiegowanie::OtworzWynik(datasets::TClientDataSet& wynik, const TDataSetPr
     std::vector<std::vector<Value>> wiersze;
     wiersze.reserve(zrodlo.rows.size());
     for (const auto& wiersz : zrodlo.rows) {
+        if (ile >= 0 && wiersze.size() >= static_cast<std::size_t>(ile)) break;
         std::vector<Value> nowy;
         for (int k : kolumny) nowy.push_back(wiersz[k]);
         wiersze.push_back(std::move(nowy));

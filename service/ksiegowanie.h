@@ -15,6 +15,7 @@
 #include "platform/config/port_settings.h"
 #include "platform/datasets/client_dataset.h"
 #include "service/ustawienia.h"
+#include "service/zamykanie_wb.h"
 
 namespace dravolen::service {
 
@@ -54,12 +55,18 @@ public:
     datasets::TClientDataSet cdsListaPotwierdzonychKorektXML;
     datasets::TClientDataSet cdsListaPotwierdzonychKorektXML_9_1_0;
     // Opens a result client dataset with the rows of its provider's
-    // (already opened) stored procedure.
-    void OtworzWynik(datasets::TClientDataSet& wynik, const TDataSetProvider& dostawca);
+    // (already opened) stored procedure: all of them, or the first `ile`.
+    void OtworzWynik(datasets::TClientDataSet& wynik, const TDataSetProvider& dostawca, int ile = -1);
     // The names of the module's providers, as the application-server interface lists them.
     std::vector<std::string> NazwyDostawcow() const;
 
     std::unique_ptr<ado::TRADOQuery> qryDokumentKsiegowy;
+
+    // The closing records of the bank statement being posted; no list
+    // outside a call.
+    std::unique_ptr<ListaTZamykanieWB> ListaZamykaniaWB;
+    // Releases the list and clears the field; nothing when there is none.
+    void ZwolnijListeZamykaniaWB() { ListaZamykaniaWB.reset(); }
 
     // --- database session
     // Logs the caller in on conn: login section (unless the values were

@@ -40,6 +40,8 @@ void registerProtocolProcedures(Catalogue& c);
 // The contractor dictionary of the sibling contractor service.
 void registerContractorProcedures(Catalogue& c);
 
+// The list of postings named by a transaction-update packet.
+void registerTransactionUpdateProcedures(Catalogue& c);
 // The purchase registers, their document lookups, suppliers' bank
 // accounts, transfers and sellers.
 void registerPurchaseRegisterProcedures(Catalogue& c);
@@ -64,6 +66,7 @@ inline void registerAllProcedures(Catalogue& c) {
     registerCashReportProcedures(c);
     registerProtocolProcedures(c);
     registerContractorProcedures(c);
+    registerTransactionUpdateProcedures(c);
     registerPurchaseRegisterProcedures(c);
     registerVatCorrectionProcedures(c);
     registerInvoiceRowProcedures(c);

@@ -38,6 +38,7 @@ inline constexpr HRESULT DISP_E_BADVARTYPE = hresultOf(0x80020008);
 inline constexpr HRESULT DISP_E_EXCEPTION = hresultOf(0x80020009);
 inline constexpr HRESULT DISP_E_OVERFLOW = hresultOf(0x8002000A);
 inline constexpr HRESULT DISP_E_BADINDEX = hresultOf(0x8002000B);
+inline constexpr HRESULT DISP_E_ARRAYISLOCKED = hresultOf(0x8002000D);
 inline constexpr HRESULT DISP_E_BADPARAMCOUNT = hresultOf(0x8002000E);
 inline constexpr HRESULT DISP_E_PARAMNOTOPTIONAL = hresultOf(0x8002000F);
 

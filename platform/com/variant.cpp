@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/com/interfaces.h"
+#include "platform/com/safearray.h"
 #include "platform/text/currency.h"
 #include "platform/text/oledate.h"
 
@@ -478,12 +479,41 @@ HRESULT convert(const Scalar& s, std::uint16_t flags, VARTYPE vt, VARIANT& out) 
     }
 }
 
+// An array variant of a type arrays hold, VT_ARRAY | VT_VARIANT or VT_ARRAY | VT_UI1 and the like.
+bool isArrayType(VARTYPE vt) {
+    const VARTYPE element = static_cast<VARTYPE>(vt & VT_TYPEMASK);
+    return (vt & VT_ARRAY) && !(vt & ~(VT_ARRAY | VT_BYREF | VT_TYPEMASK)) && element != VT_EMPTY &&
+           element != VT_NULL && (element == VT_VARIANT || isKnownType(element));
+}
+
+// A copy of the array a variant holds or refers to.
+HRESULT copyArray(const VARIANT* src, VARIANT& result) {
+    const bool byRef = (src->vt & VT_BYREF) != 0;
+    if (byRef && !src->pparray) return E_INVALIDARG;
+    SAFEARRAY* copy = nullptr;
+    if (HRESULT hr = SafeArrayCopy(byRef ? *src->pparray : src->parray, &copy); failed(hr)) return hr;
+    result.vt = static_cast<VARTYPE>(src->vt & ~VT_BYREF);
+    result.parray = copy;
+    return S_OK;
+}
+
 HRESULT copyValue(VARIANT* dest, const VARIANT* src, bool dereference) {
     if (!dest || !src) return E_POINTER;
     VARIANT result;
     VariantInit(&result);
     const bool byRef = (src->vt & VT_BYREF) != 0;
     if (dest == src && !(byRef && dereference)) return S_OK;
+    if (src->vt & VT_ARRAY) {
+        if (!isArrayType(src->vt)) return DISP_E_BADVARTYPE;
+        if (byRef && !dereference) {
+            result = *src;
+        } else if (HRESULT hr = copyArray(src, result); failed(hr)) {
+            return hr;
+        }
+        if (dest != src) VariantClear(dest);
+        *dest = result;
+        return S_OK;
+    }
     if (byRef && dereference) {
         VARTYPE base = static_cast<VARTYPE>(src->vt & ~VT_BYREF);
         if (!src->byref) return E_INVALIDARG;
@@ -526,7 +556,9 @@ void VariantInit(VARIANT* v) {
 
 HRESULT VariantClear(VARIANT* v) {
     if (!v) return E_POINTER;
-    if (!(v->vt & VT_BYREF)) {
+    if ((v->vt & VT_ARRAY) && !(v->vt & VT_BYREF)) {
+        if (HRESULT hr = SafeArrayDestroy(v->parray); failed(hr)) return hr;
+    } else if (!(v->vt & VT_BYREF)) {
         switch (v->vt) {
         case VT_BSTR: SysFreeString(v->bstrVal); break;
         case VT_UNKNOWN: if (v->punkVal) v->punkVal->Release(); break;
@@ -545,6 +577,17 @@ HRESULT VariantCopyInd(VARIANT* dest, const VARIANT* src) { return copyValue(des
 HRESULT VariantChangeType(VARIANT* dest, const VARIANT* src, std::uint16_t flags, VARTYPE vt) {
     if (!dest || !src) return E_POINTER;
     if (vt & VT_BYREF) return DISP_E_BADVARTYPE;
+    // An array converts only to its own type, as a copy.
+    const VARIANT* ind = src->vt == (VT_VARIANT | VT_BYREF) && src->pvarVal ? src->pvarVal : src;
+    if ((ind->vt | vt) & VT_ARRAY) {
+        if (static_cast<VARTYPE>(ind->vt & ~VT_BYREF) != vt) return DISP_E_TYPEMISMATCH;
+        VARIANT result;
+        VariantInit(&result);
+        if (HRESULT hr = copyValue(&result, ind, true); failed(hr)) return hr;
+        VariantClear(dest);
+        *dest = result;
+        return S_OK;
+    }
     Scalar s;
     if (HRESULT hr = readScalar(src, s); failed(hr)) return hr;
     VARIANT result;
@@ -587,6 +630,15 @@ VARIANT makeByRef(VARTYPE vt, void* target) {
 }
 
 const char* vartypeName(VARTYPE vt) {
+    if (vt & VT_ARRAY) {
+        switch (vt & VT_TYPEMASK) {
+        case VT_UI1: return "Array Byte";
+        case VT_VARIANT: return "Array Variant";
+        case VT_BSTR: return "Array OleStr";
+        case VT_I4: return "Array Integer";
+        default: return "Array";
+        }
+    }
     switch (vt & VT_TYPEMASK) {
     case VT_EMPTY: return "Empty";
     case VT_NULL: return "Null";

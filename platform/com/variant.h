@@ -10,6 +10,7 @@ namespace dravolen::com {
 
 struct IUnknown;
 struct IDispatch;
+struct SAFEARRAY;
 
 using VARTYPE = std::uint16_t;
 using VARIANT_BOOL = std::int16_t;
@@ -56,6 +57,7 @@ enum : VARTYPE {
     VT_UI8 = 21,
     VT_INT = 22,
     VT_UINT = 23,
+    VT_ARRAY = 0x2000,  // with the element type: VT_ARRAY | VT_VARIANT, VT_ARRAY | VT_UI1
     VT_BYREF = 0x4000,
     VT_TYPEMASK = 0x0FFF,
 };
@@ -99,6 +101,8 @@ struct VARIANT {
         IUnknown** ppunkVal;
         IDispatch** ppdispVal;
         VARIANT* pvarVal;
+        SAFEARRAY* parray;
+        SAFEARRAY** pparray;
         void* byref;
         std::int8_t* pcVal;
         std::uint16_t* puiVal;
@@ -119,7 +123,7 @@ inline constexpr std::uint16_t VARIANT_ALPHABOOL = 0x02;
 
 extern "C" {
 void VariantInit(VARIANT* v);
-// Frees what the variant owns (text, interface reference) and makes it empty.
+// Frees what the variant owns (text, interface reference, array) and makes it empty.
 HRESULT VariantClear(VARIANT* v);
 // dest is cleared first; a by-reference source is copied as a reference.
 HRESULT VariantCopy(VARIANT* dest, const VARIANT* src);

@@ -12,8 +12,12 @@ using com::HRESULT;
 using com::LONG;
 using com::VARIANT;
 
-// The application-server interface of the data module (slots 7 to 13).
+// The application-server interface of the data module (slots 7 to 13,
+// DISPIDs 20000000 to 20000006 in slot order).
 struct IAppServer : com::IDispatch {
+    static constexpr com::IID iid = IID_IAppServer;
+    using BaseInterface = com::IDispatch;
+
     virtual HRESULT AS_ApplyUpdates(BSTR ProviderName, VARIANT Delta, LONG MaxErrors, LONG* ErrorCount,
                                     VARIANT* OwnerData, VARIANT* Result) = 0;
     virtual HRESULT AS_GetRecords(BSTR ProviderName, LONG Count, LONG* RecsOut, LONG Options,
@@ -30,14 +34,15 @@ struct IAppServer : com::IDispatch {
 
 struct IKsiegowanie : IAppServer {
     static constexpr com::IID iid = IID_IKsiegowanie;
-    // QueryInterface answers IKsiegowanie, IDispatch and IUnknown.
-    using BaseInterface = com::IDispatch;
+    // QueryInterface answers IKsiegowanie, IAppServer, IDispatch and IUnknown.
+    using BaseInterface = IAppServer;
 
 #define DRAVOLEN_METHOD DRAVOLEN_DECLARE_METHOD
 #include "service/interface/ksiegowanie_methods.def"
 #undef DRAVOLEN_METHOD
 
-    // The 70 methods with their DISPIDs, slots and parameters.
+    // The seven operations of IAppServer and the 70 methods, with their
+    // DISPIDs, slots and parameters.
     static const com::InterfaceDescription& description();
 };
 

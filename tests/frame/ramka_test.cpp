@@ -127,13 +127,17 @@ TEST_F(Frame, MethodWithoutBodyAnswersNotImplementedWithItsName) {
 namespace {
 
 // The description follows the table, and the interface declares its methods
-// in the same order: slot N of the vtable is the N-th method.
-TEST(InterfaceDescription, SlotsFollowTheTableFrom14To83) {
+// in the same order: slot N of the vtable is the N-th method, the seven
+// operations of IAppServer first (slots 7 to 13, DISPIDs 20000000 on).
+TEST(InterfaceDescription, SlotsFollowTheTableFrom7To83) {
     const auto& methods = dravolen::service::IKsiegowanie::description().methods();
-    ASSERT_EQ(methods.size(), 70u);
-    for (std::size_t i = 0; i < methods.size(); ++i) EXPECT_EQ(methods[i].slot, static_cast<int>(14 + i)) << methods[i].name;
-    EXPECT_STREQ(methods[61].name, "HurtZaloguj");
-    EXPECT_EQ(methods[61].dispid, 0x16A);
+    ASSERT_EQ(methods.size(), 77u);
+    for (std::size_t i = 0; i < methods.size(); ++i) EXPECT_EQ(methods[i].slot, static_cast<int>(7 + i)) << methods[i].name;
+    for (std::size_t i = 0; i < 7; ++i) EXPECT_EQ(methods[i].dispid, static_cast<int>(20000000 + i)) << methods[i].name;
+    EXPECT_STREQ(methods[0].name, "AS_ApplyUpdates");
+    EXPECT_STREQ(methods[6].name, "AS_Execute");
+    EXPECT_STREQ(methods[68].name, "HurtZaloguj");
+    EXPECT_EQ(methods[68].dispid, 0x16A);
 }
 
 }  // namespace

@@ -83,6 +83,8 @@ struct ValueCase {
     const char* refusal;  // empty: taken
 };
 
+void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.argument; }
+
 class ValueRange : public CallTest, public ::testing::WithParamInterface<ValueCase> {};
 
 TEST_P(ValueRange, ANumberThatDoesNotFitItsTypeIsRefused) {
