@@ -18,7 +18,11 @@ void SprawdzUtworzKonto(TKsiegowanie& m, std::int32_t idFirmy, const Value& kont
 }
 
 void DodajDokumentKsiegowy(TKsiegowanie& m, const NowyDokumentKsiegowy& d) {
-    WykonajWTransakcji(m, UstawParametry(m.sp("spDodajDokumentKsiegowy_5_8_0"),
+    WykonajWTransakcji(m, UstawDokumentKsiegowy(m, d));
+}
+
+ado::TRADOStoredProc& UstawDokumentKsiegowy(TKsiegowanie& m, const NowyDokumentKsiegowy& d) {
+    return UstawParametry(m.sp("spDodajDokumentKsiegowy_5_8_0"),
                                          {{"@ID_DOKUMENTU_ALT", d.idDokumentuAlt},
                                           {"@ID_FIRMY", d.idFirmy},
                                           {"@ID_MPZ", d.idMpz},
@@ -35,7 +39,7 @@ void DodajDokumentKsiegowy(TKsiegowanie& m, const NowyDokumentKsiegowy& d) {
                                           {"@ID_RACHUNKU_WB", d.idRachunkuWB},
                                           {"@NUMER_WB", d.numerWB},
                                           {"@OPIS", d.opis},
-                                          {"@NR_OBCY", d.nrObcy}}));
+                                          {"@NR_OBCY", d.nrObcy}});
 }
 
 }  // namespace dravolen::service

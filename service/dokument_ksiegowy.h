@@ -8,6 +8,10 @@
 
 #include "platform/value/value.h"
 
+namespace dravolen::ado {
+class TRADOStoredProc;
+}
+
 namespace dravolen::service {
 
 class TKsiegowanie;
@@ -45,6 +49,10 @@ struct NowyDokumentKsiegowy {
     Value opis = Value(std::string());
     Value nrObcy = Value(std::string());
 };
+
+// spDodajDokumentKsiegowy_5_8_0 with the header's values set, for a caller
+// that runs it inside a transaction of its own making.
+ado::TRADOStoredProc& UstawDokumentKsiegowy(TKsiegowanie& m, const NowyDokumentKsiegowy& dokument);
 
 // API_DODAJ_DOKUMENT_KSIEGOWY_NR_OBCY (spDodajDokumentKsiegowy_5_8_0) in a
 // transaction of its own. A failure is raised with the transaction left

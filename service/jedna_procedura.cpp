@@ -56,16 +56,7 @@ private:
         return false;
     }
 
-    bool Logowanie() {
-        try {
-            m_.ZalogujUzytkownika(a_.tekst("plogin"));
-            return true;
-        } catch (const std::exception& e) {
-            m_.ZamknijPolaczenie();
-            Koniec(cp("Wystąpił błąd podczas logowania -> ") + e.what());
-            return false;
-        }
-    }
+    bool Logowanie() { return ZalogujDoMetody(m_, a_.tekst("plogin"), o_.pblad, w_.kontekst); }
 
     void Zrzut(const std::string& kontekst) {
         const bool wlaczony = w_.zrzut == RegulaZrzutu::Zawsze ||

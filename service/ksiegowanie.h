@@ -15,6 +15,7 @@
 #include "platform/config/port_settings.h"
 #include "platform/datasets/client_dataset.h"
 #include "service/ustawienia.h"
+#include "service/zamykanie_wb.h"
 
 namespace dravolen::service {
 
@@ -60,6 +61,12 @@ public:
     std::vector<std::string> NazwyDostawcow() const;
 
     std::unique_ptr<ado::TRADOQuery> qryDokumentKsiegowy;
+
+    // The closing records of the bank statement being posted; no list
+    // outside a call.
+    std::unique_ptr<ListaTZamykanieWB> ListaZamykaniaWB;
+    // Releases the list and clears the field; nothing when there is none.
+    void ZwolnijListeZamykaniaWB() { ListaZamykaniaWB.reset(); }
 
     // --- database session
     // Logs the caller in on conn: login section (unless the values were

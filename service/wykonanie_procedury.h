@@ -2,6 +2,7 @@
 // Small helpers for running a catalogue component: its inputs set in one
 // go, executed in a short transaction of its own or for its return value.
 #include <initializer_list>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -41,5 +42,11 @@ inline void WycofajPoBledzie(TKsiegowanie& m) {
     } catch (const std::exception&) {
     }
 }
+
+// The login at the start of a method: true when the caller is logged in;
+// otherwise the connection is closed, `pblad` holds "Wystąpił błąd podczas
+// logowania -> " + the message (Windows-1250) and that text is logged
+// under the method's context.
+bool ZalogujDoMetody(TKsiegowanie& m, const std::string& login, std::string& pblad, const std::string& kontekst);
 
 }  // namespace dravolen::service

@@ -112,6 +112,8 @@ struct CallCase {
     const char* err;
 };
 
+void PrintTo(const CallCase& c, std::ostream* os) { *os << c.name; }
+
 class CommandLineCall : public CommandLine, public ::testing::WithParamInterface<CallCase> {};
 
 TEST_P(CommandLineCall, AnswersAsAScriptingHostWould) {

@@ -1,0 +1,117 @@
+// The grouping of a statement's postings by operation and the closing
+// postings it gives, as tables of cases.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "documents/zamykanie_wyciagu.h"
+#include "platform/text/codepage.h"
+
+namespace dravolen::documents {
+namespace {
+
+Currency zl(std::int64_t zlote) { return Currency::fromScaled(zlote * 10000); }
+
+constexpr const char* A = "{AAAAAAAA-0000-4000-8000-000000000001}";
+constexpr const char* B = "{BBBBBBBB-0000-4000-8000-000000000002}";
+
+// Operation A: a1 debit 100, a2 credit 30; operation B: b1 credit 50.
+std::vector<KsiegowanieWyciagu> przyklad() {
+    return {{"a1", A, "MPK1", zl(100), zl(0)}, {"a2", A, "MPK2", zl(0), zl(30)}, {"b1", B, "", zl(0), zl(50)}};
+}
+
+std::vector<KsiegowanieZamykajace> zamknij(const std::vector<KsiegowanieWyciagu>& k, bool kazdaOperacja) {
+    int n = 0;
+    return KsiegowaniaZamykajace(PogrupujOperacje(k), Zsumuj(k), kazdaOperacja, "MPZ1",
+                                 [&] { return "nowy" + std::to_string(++n); });
+}
+
+TEST(ZamykanieWyciagu, TheExampleGroupsIntoOneRecordPerOperation) {
+    const auto operacje = PogrupujOperacje(przyklad());
+    ASSERT_EQ(operacje.size(), 2u);
+    EXPECT_EQ(operacje[0].IdOstatniegoKsiegowania, "a2");
+    EXPECT_EQ(operacje[0].IdOperacji, A);
+    EXPECT_EQ(operacje[0].KwotaWN, zl(100));
+    EXPECT_EQ(operacje[0].KwotaMA, zl(30));
+    EXPECT_EQ(operacje[0].SymbolMPK, "MPK1");
+    EXPECT_EQ(operacje[0].LiczbaKsiegowan, 2);
+    EXPECT_EQ(operacje[1].IdOstatniegoKsiegowania, "b1");
+    EXPECT_EQ(operacje[1].KwotaMA, zl(50));
+    EXPECT_EQ(operacje[1].LiczbaKsiegowan, 1);
+}
+
+struct Przypadek {
+    const char* opis;
+    std::vector<KsiegowanieWyciagu> ksiegowania;
+    bool kazdaOperacja;
+    std::vector<KsiegowanieZamykajace> oczekiwane;
+};
+
+TEST(ZamykanieWyciagu, ClosingPostingsPerOperationAndPerStatement) {
+    const Przypadek przypadki[] = {
+        {"per operation: the sides swapped, under the operation's id, after its last posting",
+         przyklad(),
+         true,
+         {{"a2", A, zl(30), zl(100), "MPK1", "N"}, {"b1", B, zl(50), zl(0), "", "N"}}},
+        {"per statement: the credit total as TWN on the debit side, the debit total as TMA",
+         przyklad(),
+         false,
+         {{"", "nowy1", zl(80), zl(0), "MPZ1", "TWN"}, {"", "nowy2", zl(0), zl(100), "MPZ1", "TMA"}}},
+        {"a cancelled posting counts for nothing; an operation of cancelled postings is not closed",
+         {{"a1", A, "", zl(100), zl(0), true}, {"b1", B, "", zl(0), zl(50)}, {"b2", B, "", zl(70), zl(0), true}},
+         true,
+         {{"b2", B, zl(50), zl(0), "", "N"}}},
+        {"amounts of 0 give no closing posting",
+         {{"a1", A, "", zl(0), zl(0)}},
+         true,
+         {}},
+        {"no credit: no TWN; no debit: no TMA",
+         {{"a1", A, "", zl(100), zl(0)}},
+         false,
+         {{"", "nowy1", zl(0), zl(100), "MPZ1", "TMA"}}},
+        {"an operation split by another is closed once, after its last posting",
+         {{"a1", A, "MPK1", zl(100), zl(0)}, {"b1", B, "", zl(0), zl(50)}, {"a2", A, "MPK2", zl(0), zl(30)}},
+         true,
+         {{"a2", A, zl(30), zl(100), "MPK1", "N"}, {"b1", B, zl(50), zl(0), "", "N"}}},
+        {"operation ids compared as GUIDs",
+         {{"a1", A, "", zl(10), zl(0)}, {"a2", "aaaaaaaa-0000-4000-8000-000000000001", "", zl(0), zl(4)}},
+         true,
+         {{"a2", A, zl(4), zl(10), "", "N"}}},
+    };
+    for (const auto& p : przypadki) {
+        SCOPED_TRACE(p.opis);
+        const auto wynik = zamknij(p.ksiegowania, p.kazdaOperacja);
+        ASSERT_EQ(wynik.size(), p.oczekiwane.size());
+        for (size_t i = 0; i < wynik.size(); ++i) {
+            EXPECT_EQ(wynik[i].poKsiegowaniu, p.oczekiwane[i].poKsiegowaniu) << i;
+            EXPECT_EQ(wynik[i].idKsiegowania, p.oczekiwane[i].idKsiegowania) << i;
+            EXPECT_EQ(wynik[i].wn, p.oczekiwane[i].wn) << i;
+            EXPECT_EQ(wynik[i].ma, p.oczekiwane[i].ma) << i;
+            EXPECT_EQ(wynik[i].mpk, p.oczekiwane[i].mpk) << i;
+            EXPECT_EQ(wynik[i].znacznik, p.oczekiwane[i].znacznik) << i;
+        }
+    }
+}
+
+TEST(ZamykanieWyciagu, APostingWithoutAnOperationIsRefusedByName) {
+    std::vector<KsiegowanieWyciagu> k = przyklad();
+    k.insert(k.begin() + 1, {"x1", "", "", zl(5), zl(0)});
+    try {
+        PogrupujOperacje(k);
+        FAIL() << "no refusal";
+    } catch (const BrakOperacji& e) {
+        EXPECT_EQ(text::cp1250ToUtf8(e.what()), "Księgowanie x1 nie należy do żadnej operacji bankowej");
+    }
+}
+
+TEST(ZamykanieWyciagu, TotalsThatOverflowAreRefused) {
+    const Currency duzo = Currency::fromScaled(INT64_MAX - 5);
+    EXPECT_THROW(Zsumuj(std::vector<KsiegowanieWyciagu>{{"a1", A, "", duzo, zl(0)}, {"a2", A, "", zl(1), zl(0)}}),
+                 std::overflow_error);
+    EXPECT_EQ(Zsumuj(std::vector<KsiegowanieWyciagu>{{"a1", A, "", duzo, zl(0), true}, {"a2", A, "", zl(1), zl(0)}})
+                  .wn,
+              zl(1));
+}
+
+}  // namespace
+}  // namespace dravolen::documents
