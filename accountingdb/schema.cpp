@@ -344,6 +344,46 @@ CREATE TABLE IF NOT EXISTS rachunki_kontrahentow (
   rachunek TEXT NOT NULL,
   konto_ksiegowe TEXT COLLATE PL_CI
 );
+-- The raw parameters of purchase postings, copied by the service when
+-- ZAPISAC_LOG_DO_BAZY is on (time in OLE days).
+CREATE TABLE IF NOT EXISTS log_hurt_rejestry_zakupu (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  id_rejestru_alt TEXT,
+  id_dokumentu_alt TEXT,
+  nowy_dokument TEXT,
+  typ_dokumentu TEXT,
+  symbol_dokumentu TEXT,
+  data_wystawienia_dok REAL,
+  miesiac_ewidencji INTEGER,
+  rok_ewidencji INTEGER,
+  numer INTEGER,
+  symbol_rejestru TEXT,
+  mpz TEXT,
+  mpk TEXT,
+  id_firmy INTEGER,
+  transakcja TEXT,
+  wyroznik TEXT,
+  korekta TEXT,
+  konto_brutto TEXT,
+  komentarz TEXT,
+  data_wystawienia REAL,
+  data_wplywu REAL,
+  termin_zaplaty REAL,
+  kwota_brutto MONEY CHECK (typeof(kwota_brutto) IN ('integer', 'null')),
+  odliczenie_vat TEXT,
+  platnosc_od_daty TEXT,
+  weryfikacja TEXT,
+  aktualizuj TEXT,
+  rachunek_bankowy TEXT,
+  sprzedawca TEXT,
+  pozycje TEXT,
+  data_vat_dostawcy REAL,
+  waluta_brutto MONEY CHECK (typeof(waluta_brutto) IN ('integer', 'null')),
+  symbol_waluty TEXT,
+  kurs_ksieg MONEY CHECK (typeof(kurs_ksieg) IN ('integer', 'null')),
+  kurs_vat MONEY CHECK (typeof(kurs_vat) IN ('integer', 'null')),
+  czas REAL
+);
 CREATE TABLE IF NOT EXISTS przelewy (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   id_ksiegowania_alt TEXT NOT NULL,
