@@ -58,9 +58,10 @@ private:
 
     bool Logowanie() { return ZalogujDoMetody(m_, a_.tekst("plogin"), o_.pblad, w_.kontekst); }
 
-    void Zrzut(const std::string& kontekst) {
+    void Zrzut(const std::string& kontekst, bool poBledzie = false) {
         const bool wlaczony = w_.zrzut == RegulaZrzutu::Zawsze ||
-                              (w_.zrzut == RegulaZrzutu::GdyTestowanie && flagaWlaczona(m_.Testowanie));
+                              (w_.zrzut == RegulaZrzutu::GdyTestowanie && flagaWlaczona(m_.Testowanie)) ||
+                              (w_.zrzut == RegulaZrzutu::PoBledzie && poBledzie);
         if (!wlaczony) return;
         try {
             std::vector<zrzut::Pozycja> pozycje;
@@ -101,6 +102,7 @@ private:
             o_.pblad = cp(w_.prefiksBledu) + e.what();
             WycofajPoBledzie(m_);
             ZapiszLog(o_.pblad, w_.kontekst);
+            Zrzut(w_.kontekst, true);
         }
     }
 
