@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "documents/kroki.h"
 #include "documents/zamykanie_wyciagu.h"
 #include "platform/datasets/client_dataset.h"
 #include "platform/text/codepage.h"
@@ -24,22 +25,9 @@ namespace {
 using ado::TRADOStoredProc;
 using datasets::TClientDataSet;
 
-// The service's Polish texts are Windows-1250.
-std::string cp(const char* utf8) { return text::utf8ToCp1250(utf8); }
 std::u16string u16(const std::string& cp1250) { return text::cp1250ToUtf16(cp1250); }
 
-// A failure that ends a step with its text in pblad; `log` tells whether
-// the text goes to the text log, `wycofaj` whether a rollback is sent.
-struct KoniecKroku {
-    std::string tekst;
-    bool log = true;
-    bool wycofaj = false;
-    int wynik = service::WynikBlad;
-};
-
-// A field's value read the way the platform's fields answer: Null as an
-// empty text or a zero amount.
-std::string tekstPola(const TClientDataSet& ds, std::string_view pole) { return ds.FieldByName(pole).asString(); }
+// An amount read the way the platform's fields answer: Null as 0.
 Currency kwotaPola(const TClientDataSet& ds, std::string_view pole) {
     const Value& v = ds.FieldByName(pole);
     return v.isNull() ? Currency{} : v.asCurrency();
@@ -104,18 +92,6 @@ private:
             w_.pblad = k.tekst;
             if (k.wycofaj) service::WycofajPoBledzie(m_);
             if (k.log) service::ZapiszLog(k.tekst, kontekst_);
-        }
-    }
-
-    // Runs `krok`; any failure in it ends the call with prefix + message.
-    template <class F>
-    void Krok(const char* prefiks, F&& krok, bool wycofaj = false) {
-        try {
-            krok();
-        } catch (const KoniecKroku&) {
-            throw;
-        } catch (const std::exception& e) {
-            throw KoniecKroku{cp(prefiks) + e.what(), true, wycofaj};
         }
     }
 
