@@ -194,12 +194,7 @@ private:
         }
     }
 
-    Value ZwrocIdMpz(const std::string& symbol) {
-        TRADOStoredProc& sp =
-            service::UstawParametry(m_.sp("spZwrocIdMpz"), {{"@ID_FIRMY", p_.pID_FIRMY}, {"@MPZ", symbol}});
-        sp.execProc();
-        return sp.param("@ID_MPZ");
-    }
+    Value ZwrocIdMpz(const std::string& symbol) { return documents::ZwrocIdMpz(m_, p_.pID_FIRMY, symbol); }
 
     void Mpz() {
         Krok("Błąd podczas odczytywania identyfikatora MPZ -> ", [&] { idMpz_ = ZwrocIdMpz(p_.pMPZ); });
@@ -275,18 +270,7 @@ private:
         service::ZapiszPoleWiersza(ds_, "MPK", mpk);
     }
 
-    void SymbolDokumentu() {
-        const std::string symbol = tekstPola(ds_, "SYMBOL_DOKUMENTU");
-        int odpowiedz = 0;
-        Krok("Błąd podczas sprawdzania symbolu dokumentu -> ",
-             [&] { odpowiedz = service::SprawdzDokumentSlownik(m_, p_.pID_FIRMY, symbol, "DP"); });
-        if (odpowiedz == service::WynikSlownikaDokumentow::BrakDokumentu)
-            throw KoniecKroku{cp("Nie odnaleziono w słowniku dokumentu o podanym symbolu -> ") + symbol};
-        if (odpowiedz == service::WynikSlownikaDokumentow::InnyTyp)
-            throw KoniecKroku{
-                cp("W słowniku znaleziono dokument o podanym symbolu, ale jest niezgodny z podanym typem -> ") +
-                symbol + "," + "DP"};
-    }
+    void SymbolDokumentu() { SprawdzSymbolDokumentu(m_, p_.pID_FIRMY, tekstPola(ds_, "SYMBOL_DOKUMENTU"), "DP"); }
 
     // --- pass 2: documents and identifiers
     void Przebieg2() {
@@ -375,24 +359,25 @@ private:
 
     const Value& pole(std::string_view nazwa) const { return ds_.FieldByName(nazwa); }
 
+    // The values every version's posting takes from its row; what is not
+    // set goes as Null (the correction, the link, the cash-report posting).
+    TRADOStoredProc& UstawKsiegowanie(const char* komponent, const std::string& p) {
+        TRADOStoredProc& sp = m_.sp(komponent);
+        sp.beginExecution();
+        sp.setParam(p + "ID_DOKUMENTU_ALT", pole("ID_DOKUMENTU_ALT"));
+        for (const char* nazwa : {"KONTO", "KWOTA_WN", "KWOTA_MA", "MPK", "KOMENTARZ", "WYROZNIK", "TRANSAKCJA"})
+            sp.setParam(p + nazwa, pole(nazwa));
+        sp.setParam(p + "TERMIN_ZAPLATY", pole("DATA_PLATNOSCI"));
+        sp.setParam(p + "AUTO", "N");
+        return sp;
+    }
+
     void Ksiegowanie() {
-        service::UstawParametry(m_.sp("spDodajKsiegowanie"),
-                                {{"@ID_DOKUMENTU_ALT", pole("ID_DOKUMENTU_ALT")},
-                                 {"@ID_KSIEGOWANIA_ALT", pole("ID_KSIEGOWANIA_ALT")},
-                                 {"@KONTO", pole("KONTO")},
-                                 {"@KWOTA_WN", pole("KWOTA_WN")},
-                                 {"@KWOTA_MA", pole("KWOTA_MA")},
-                                 {"@MPK", pole("MPK")},
-                                 {"@KOMENTARZ", pole("KOMENTARZ")},
-                                 {"@WYROZNIK", pole("WYROZNIK")},
-                                 {"@TRANSAKCJA", pole("TRANSAKCJA")},
-                                 {"@KOREKTA", Value()},
-                                 {"@TERMIN_ZAPLATY", pole("DATA_PLATNOSCI")},
-                                 {"@DATA_WYSTAWIENIA", pole("DATA_WYSTAWIENIA_KS")},
-                                 {"@ID_KSIEGOWANIA_RK", Value()},
-                                 {"@ID_KLUCZ_OBCY", pole("ID_KLUCZ_OBCY")},
-                                 {"@AUTO", "N"}})
-            .execProc();
+        TRADOStoredProc& sp = UstawKsiegowanie("spDodajKsiegowanie", "@");
+        sp.setParam("@ID_KSIEGOWANIA_ALT", pole("ID_KSIEGOWANIA_ALT"));
+        sp.setParam("@DATA_WYSTAWIENIA", pole("DATA_WYSTAWIENIA_KS"));
+        sp.setParam("@ID_KLUCZ_OBCY", pole("ID_KLUCZ_OBCY"));
+        sp.execProc();
     }
 
     // The counterparty of the row's account and sibling identifier.
@@ -406,26 +391,12 @@ private:
         return sp.param("@P_ID_KTH_ALT");
     }
 
+    // The linked posting, then its key row.
     void KsiegowaniePowiazane() {
         const Value kontrahent = Kontrahent();
-        TRADOStoredProc& ksiegowanie =
-            service::UstawParametry(m_.sp("spDodajKsiegowaniePowiazane"),
-                                    {{"@P_ID_DOKUMENTU_ALT", pole("ID_DOKUMENTU_ALT")},
-                                     {"@P_ID_KSIEGOWANIA_ALT", pole("ID_KSIEGOWANIA_ALT")},
-                                     {"@P_ID_POWIAZANIA", Value()},
-                                     {"@P_ID_KTH_POWIAZ", kontrahent},
-                                     {"@P_KONTO", pole("KONTO")},
-                                     {"@P_KWOTA_WN", pole("KWOTA_WN")},
-                                     {"@P_KWOTA_MA", pole("KWOTA_MA")},
-                                     {"@P_MPK", pole("MPK")},
-                                     {"@P_KOMENTARZ", pole("KOMENTARZ")},
-                                     {"@P_WYROZNIK", pole("WYROZNIK")},
-                                     {"@P_TRANSAKCJA", pole("TRANSAKCJA")},
-                                     {"@P_KOREKTA", Value()},
-                                     {"@P_TERMIN_ZAPLATY", pole("DATA_PLATNOSCI")},
-                                     {"@P_DATA_WYSTAWIENIA", Value()},
-                                     {"@P_ID_KSIEGOWANIA_RK", Value()},
-                                     {"@P_AUTO", "N"}});
+        TRADOStoredProc& ksiegowanie = UstawKsiegowanie("spDodajKsiegowaniePowiazane", "@P_");
+        ksiegowanie.setParam("@P_ID_KSIEGOWANIA_ALT", pole("ID_KSIEGOWANIA_ALT"));
+        ksiegowanie.setParam("@P_ID_KTH_POWIAZ", kontrahent);
         TRADOStoredProc& klucz = service::UstawParametry(m_.sp("spDodajKluczeObce"),
                                                          {{"@ID_KLUCZ_OBCY", pole("ID_KLUCZ_OBCY")},
                                                           {"@ID_REJESTRU_ALT", Value()},
@@ -436,29 +407,16 @@ private:
         klucz.execProc();
     }
 
+    // Under a new identifier and the caller's key.
     void KsiegowanieZKluczem() {
         const Value id = service::NowyGuid();
         const Value kontrahent = Kontrahent();
-        service::UstawParametry(m_.sp("spDodajKsiegowanieRS_8_2_0"),
-                                {{"@ID_DOKUMENTU_ALT", pole("ID_DOKUMENTU_ALT")},
-                                 {"@ID_KSIEGOWANIA_ALT", id},
-                                 {"@ID_KLUCZ_OBCY", p_.pID_KLUCZ_OBCY},
-                                 {"@MPZ", p_.pMPZ},
-                                 {"@KONTO", pole("KONTO")},
-                                 {"@KWOTA_WN", pole("KWOTA_WN")},
-                                 {"@KWOTA_MA", pole("KWOTA_MA")},
-                                 {"@MPK", pole("MPK")},
-                                 {"@KOMENTARZ", pole("KOMENTARZ")},
-                                 {"@WYROZNIK", pole("WYROZNIK")},
-                                 {"@TRANSAKCJA", pole("TRANSAKCJA")},
-                                 {"@KOREKTA", Value()},
-                                 {"@TERMIN_ZAPLATY", pole("DATA_PLATNOSCI")},
-                                 {"@DATA_WYSTAWIENIA", Value()},
-                                 {"@ID_KSIEGOWANIA_RK", Value()},
-                                 {"@AUTO", "N"},
-                                 {"@P_ID_POWIAZANIA", Value()},
-                                 {"@P_ID_KTH_POWIAZ", kontrahent}})
-            .execProc();
+        TRADOStoredProc& sp = UstawKsiegowanie("spDodajKsiegowanieRS_8_2_0", "@");
+        sp.setParam("@ID_KSIEGOWANIA_ALT", id);
+        sp.setParam("@ID_KLUCZ_OBCY", p_.pID_KLUCZ_OBCY);
+        sp.setParam("@MPZ", p_.pMPZ);
+        sp.setParam("@P_ID_KTH_POWIAZ", kontrahent);
+        sp.execProc();
     }
 
     service::TKsiegowanie& m_;
@@ -481,18 +439,7 @@ void DodajDokumentMagazynowy(service::TKsiegowanie& m, const WersjaDokumentuMaga
 
 void DodajDokumentMagazynowyIZwroc(service::TKsiegowanie& m, const WersjaDokumentuMagazynowego& wersja,
                                    const ParametryDokumentuMagazynowego& p, const WyjsciaDokumentuMagazynowego& wy) {
-    WynikDokumentuMagazynowego w;
-    auto zwroc = [&] {
-        if (wy.pblad && !w.pblad.empty()) *wy.pblad = com::allocBstr(text::cp1250ToUtf16(w.pblad));
-        if (wy.wynik) *wy.wynik = w.wynik;
-    };
-    try {
-        DodajDokumentMagazynowy(m, wersja, p, w);
-    } catch (...) {
-        zwroc();
-        throw;
-    }
-    zwroc();
+    WykonajIZwroc<WynikDokumentuMagazynowego>(wy, [&](WynikDokumentuMagazynowego& w) { DodajDokumentMagazynowy(m, wersja, p, w); });
 }
 
 }  // namespace dravolen::documents

@@ -2,12 +2,19 @@
 // How the steps of a step-by-step document posting end: a failure that a
 // step catches becomes a KoniecKroku carrying the call's error text, and
 // the engine handles it in one place (text, rollback, log line).
+#include <cstdint>
 #include <exception>
 #include <string>
 
+#include "platform/com/bstr.h"
 #include "platform/datasets/client_dataset.h"
+#include "platform/value/value.h"
 #include "platform/text/codepage.h"
 #include "service/wyniki.h"
+
+namespace dravolen::service {
+class TKsiegowanie;
+}
 
 namespace dravolen::documents {
 
@@ -41,5 +48,34 @@ void Krok(const char* prefiks, F&& krok, bool wycofaj = false) {
 inline std::string tekstPola(const datasets::TClientDataSet& ds, std::string_view pole) {
     return ds.FieldByName(pole).asString();
 }
+
+// Runs a posting and hands its answer (pblad in Windows-1250, wynik) back
+// through the interface's own pointers, also when the posting raises.
+template <class Wynik, class Wyjscia, class Praca>
+void WykonajIZwroc(const Wyjscia& wy, Praca&& praca) {
+    Wynik w;
+    auto zwroc = [&] {
+        if (wy.pblad && !w.pblad.empty()) *wy.pblad = com::allocBstr(text::cp1250ToUtf16(w.pblad));
+        if (wy.wynik) *wy.wynik = w.wynik;
+    };
+    try {
+        praca(w);
+    } catch (...) {
+        zwroc();
+        throw;
+    }
+    zwroc();
+}
+
+// The identifier API_ZWROC_ID_MPZ answers for a profit- or cost-centre
+// symbol (Null when there is none); a database failure is raised.
+Value ZwrocIdMpz(service::TKsiegowanie& m, std::int32_t idFirmy, const std::string& symbol);
+
+// The document dictionary's verdict on a symbol for a document type: ends
+// the call with the dictionary's texts when the symbol is missing or of
+// another type, or with "Błąd podczas sprawdzania symbolu dokumentu -> "
+// when the check fails.
+void SprawdzSymbolDokumentu(service::TKsiegowanie& m, std::int32_t idFirmy, const std::string& symbol,
+                            const char* typ);
 
 }  // namespace dravolen::documents

@@ -192,29 +192,13 @@ private:
                               false, service::WynikJuzZaksiegowano};
     }
 
-    Value ZwrocIdMpz(const std::string& symbol) {
-        TRADOStoredProc& sp =
-            service::UstawParametry(m_.sp("spZwrocIdMpz"), {{"@ID_FIRMY", p_.pID_FIRMY}, {"@MPZ", symbol}});
-        sp.execProc();
-        return sp.param("@ID_MPZ");
-    }
+    Value ZwrocIdMpz(const std::string& symbol) { return documents::ZwrocIdMpz(m_, p_.pID_FIRMY, symbol); }
 
     void Mpz() {
         Krok("Błąd podczas odczytywania identyfikatora MPZ -> ", [&] { idMpz_ = ZwrocIdMpz(p_.pMPZ); });
     }
 
-    void Slownik() {
-        int odpowiedz = 0;
-        Krok("Błąd podczas sprawdzania symbolu dokumentu -> ", [&] {
-            odpowiedz = service::SprawdzDokumentSlownik(m_, p_.pID_FIRMY, p_.pSYMBOL_DOKUMENTU, "WB");
-        });
-        if (odpowiedz == service::WynikSlownikaDokumentow::BrakDokumentu)
-            throw KoniecKroku{cp("Nie odnaleziono w słowniku dokumentu o podanym symbolu -> ") + p_.pSYMBOL_DOKUMENTU};
-        if (odpowiedz == service::WynikSlownikaDokumentow::InnyTyp)
-            throw KoniecKroku{
-                cp("W słowniku znaleziono dokument o podanym symbolu, ale jest niezgodny z podanym typem -> ") +
-                p_.pSYMBOL_DOKUMENTU + "," + "WB"};
-    }
+    void Slownik() { SprawdzSymbolDokumentu(m_, p_.pID_FIRMY, p_.pSYMBOL_DOKUMENTU, "WB"); }
 
     void RachunekBankowy() {
         Krok("Błąd podczas sprawdzania rachunku bankowego -> ", [&] {
@@ -477,18 +461,7 @@ void DodajWyciagBankowy(service::TKsiegowanie& m, MetodaWyciagu metoda, const Pa
 
 void DodajWyciagBankowyIZwroc(service::TKsiegowanie& m, MetodaWyciagu metoda, const ParametryWyciaguBankowego& p,
                               const WyjsciaWyciaguBankowego& wy) {
-    WynikWyciaguBankowego w;
-    auto zwroc = [&] {
-        if (wy.pblad && !w.pblad.empty()) *wy.pblad = com::allocBstr(text::cp1250ToUtf16(w.pblad));
-        if (wy.wynik) *wy.wynik = w.wynik;
-    };
-    try {
-        DodajWyciagBankowy(m, metoda, p, w);
-    } catch (...) {
-        zwroc();
-        throw;
-    }
-    zwroc();
+    WykonajIZwroc<WynikWyciaguBankowego>(wy, [&](WynikWyciaguBankowego& w) { DodajWyciagBankowy(m, metoda, p, w); });
 }
 
 }  // namespace dravolen::documents

@@ -91,30 +91,12 @@ void mapCostCentre(ProcCall& call) {
     call.setOutput("@P_ID_MPZ", found ? find.value(1) : Value());
 }
 
-void addLinkedPosting(ProcCall& call) {
-    const Value& document = call.arg("@P_ID_DOKUMENTU_ALT");
-    const Value owner = documentKey(call.db(), document);
-    if (owner.isNull()) raiseError(cp("Nie odnaleziono dokumentu księgowego ") + document.asString());
-    const Value& id = call.arg("@P_ID_KSIEGOWANIA_ALT");
-    if (id.isNull()) raiseError(cp("Identyfikator księgowania jest wymagany"));
-    Stmt exists(call.db(), "SELECT count(*) FROM ksiegowania WHERE id_ksiegowania_alt = ?");
-    exists.bind(1, id);
-    if (exists.step() && exists.integer(0) > 0)
-        raiseError(cp("Księgowanie o identyfikatorze ") + id.asString() + cp(" już istnieje"));
-    Stmt add(call.db(),
-             "INSERT INTO ksiegowania (id_ksiegowania_alt, id_dokumentu, konto, kwota_wn, kwota_ma, mpk, komentarz,"
-             " wyroznik, transakcja, korekta, termin_zaplaty, data_wystawienia, id_ksiegowania_rk, auto,"
-             " id_powiazania, id_kth_powiaz)"
-             " VALUES (?, ?, ?, coalesce(?, 0), coalesce(?, 0), ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    int position = 0;
-    add.bind(++position, id);
-    add.bind(++position, owner);
-    for (const char* name : {"@P_KONTO", "@P_KWOTA_WN", "@P_KWOTA_MA", "@P_MPK", "@P_KOMENTARZ", "@P_WYROZNIK",
-                             "@P_TRANSAKCJA", "@P_KOREKTA", "@P_TERMIN_ZAPLATY", "@P_DATA_WYSTAWIENIA",
-                             "@P_ID_KSIEGOWANIA_RK", "@P_AUTO", "@P_ID_POWIAZANIA", "@P_ID_KTH_POWIAZ"})
-        add.bind(++position, call.arg(name));
-    add.run();
-}
+constexpr PostingColumn kLinkedPostingColumns[] = {
+    {"konto", "KONTO"},           {"kwota_wn", "KWOTA_WN"},       {"kwota_ma", "KWOTA_MA"},
+    {"mpk", "MPK"},               {"komentarz", "KOMENTARZ"},     {"wyroznik", "WYROZNIK"},
+    {"transakcja", "TRANSAKCJA"}, {"korekta", "KOREKTA"},         {"termin_zaplaty", "TERMIN_ZAPLATY"},
+    {"data_wystawienia", "DATA_WYSTAWIENIA"}, {"id_ksiegowania_rk", "ID_KSIEGOWANIA_RK"}, {"auto", "AUTO"},
+    {"id_powiazania", "ID_POWIAZANIA"}, {"id_kth_powiaz", "ID_KTH_POWIAZ"}};
 
 void logWarehouseCall(ProcCall& call) {
     Stmt add(call.db(),
@@ -157,7 +139,7 @@ void registerWarehouseDocumentProcedures(Catalogue& c) {
                    " @P_KOMENTARZ str(30), @P_WYROZNIK str(5), @P_TRANSAKCJA str(20), @P_KOREKTA str(20),"
                    " @P_TERMIN_ZAPLATY datetime, @P_DATA_WYSTAWIENIA datetime, @P_ID_KSIEGOWANIA_RK guid,"
                    " @P_AUTO str(5)",
-                   addLinkedPosting);
+                   [](ProcCall& call) { addPostingRow(call, "@P_", kLinkedPostingColumns); });
     c.addProcedure("Log_HurtDM",
                    "@p_Dane str(max), @p_IdFirmy int, @p_Mpz str(10), @p_IdKluczObcy guid, @p_Aktualizuj str(1),"
                    " @p_Sprzedawca str(30), @p_DokumentyPrzyjecia str(max)",
