@@ -115,6 +115,9 @@ CREATE TABLE IF NOT EXISTS ksiegowania (
   rejestr_usuniety INTEGER NOT NULL DEFAULT 0
 );
 CREATE INDEX IF NOT EXISTS ksiegowania_klucz ON ksiegowania (id_klucz_obcy, mpz);
+-- Numbering and finding documents and registers reads only their own
+-- period, however many the database holds.
+CREATE INDEX IF NOT EXISTS dok_ksieg_okres ON dok_ksieg (id_firmy, symbol, rok, miesiac);
 CREATE TABLE IF NOT EXISTS klucze_obce (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   id_klucz_obcy TEXT NOT NULL,
@@ -171,8 +174,9 @@ CREATE TABLE IF NOT EXISTS rejestry_sprzedazy (
   id_aplikacji TEXT
 );
 CREATE INDEX IF NOT EXISTS rejestry_sprzedazy_dokument ON rejestry_sprzedazy (id_dokumentu_alt);
+CREATE INDEX IF NOT EXISTS rejestry_sprzedazy_numeracja ON rejestry_sprzedazy (id_rejestru_slownik, id_rok);
 CREATE TABLE IF NOT EXISTS pozycje_rejestru_sprzedazy (
-  id_pozycji INTEGER PRIMARY KEY AUTOINCREMENT,
+  id_pozycji INTEGER PRIMARY KEY,  -- no AUTOINCREMENT: one page less written per position
   id_rejestru INTEGER NOT NULL REFERENCES rejestry_sprzedazy(id_rejestru) ON DELETE CASCADE,
   kwota_netto MONEY NOT NULL DEFAULT 0 CHECK (typeof(kwota_netto) = 'integer'),
   kwota_vat MONEY NOT NULL DEFAULT 0 CHECK (typeof(kwota_vat) = 'integer'),
@@ -274,6 +278,7 @@ CREATE TABLE IF NOT EXISTS rejestry_zakupu (
   symbol_waluty TEXT
 );
 CREATE INDEX IF NOT EXISTS rejestry_zakupu_dokument ON rejestry_zakupu (id_dokumentu_alt);
+CREATE INDEX IF NOT EXISTS rejestry_zakupu_numeracja ON rejestry_zakupu (id_rejestru_slownik, id_rok);
 CREATE TABLE IF NOT EXISTS pozycje_rejestru_zakupu (
   id_pozycji INTEGER PRIMARY KEY AUTOINCREMENT,
   id_rejestru INTEGER NOT NULL REFERENCES rejestry_zakupu(id_rejestru) ON DELETE CASCADE,
@@ -313,6 +318,46 @@ CREATE TABLE IF NOT EXISTS rachunki_kontrahentow (
   id_firmy INTEGER NOT NULL,
   rachunek TEXT NOT NULL,
   konto_ksiegowe TEXT COLLATE PL_CI
+);
+-- The raw parameters of purchase postings, copied by the service when
+-- ZAPISAC_LOG_DO_BAZY is on (time in OLE days).
+CREATE TABLE IF NOT EXISTS log_hurt_rejestry_zakupu (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  id_rejestru_alt TEXT,
+  id_dokumentu_alt TEXT,
+  nowy_dokument TEXT,
+  typ_dokumentu TEXT,
+  symbol_dokumentu TEXT,
+  data_wystawienia_dok REAL,
+  miesiac_ewidencji INTEGER,
+  rok_ewidencji INTEGER,
+  numer INTEGER,
+  symbol_rejestru TEXT,
+  mpz TEXT,
+  mpk TEXT,
+  id_firmy INTEGER,
+  transakcja TEXT,
+  wyroznik TEXT,
+  korekta TEXT,
+  konto_brutto TEXT,
+  komentarz TEXT,
+  data_wystawienia REAL,
+  data_wplywu REAL,
+  termin_zaplaty REAL,
+  kwota_brutto MONEY CHECK (typeof(kwota_brutto) IN ('integer', 'null')),
+  odliczenie_vat TEXT,
+  platnosc_od_daty TEXT,
+  weryfikacja TEXT,
+  aktualizuj TEXT,
+  rachunek_bankowy TEXT,
+  sprzedawca TEXT,
+  pozycje TEXT,
+  data_vat_dostawcy REAL,
+  waluta_brutto MONEY CHECK (typeof(waluta_brutto) IN ('integer', 'null')),
+  symbol_waluty TEXT,
+  kurs_ksieg MONEY CHECK (typeof(kurs_ksieg) IN ('integer', 'null')),
+  kurs_vat MONEY CHECK (typeof(kurs_vat) IN ('integer', 'null')),
+  czas REAL
 );
 CREATE TABLE IF NOT EXISTS przelewy (
   id INTEGER PRIMARY KEY AUTOINCREMENT,

@@ -173,6 +173,8 @@ EmbeddedSession::~EmbeddedSession() {
 
 void EmbeddedSession::close() {
     if (!db_) return;
+    // The command time-out counts from now, not from the last call.
+    db_->setTimeout(commandTimeout_);
     try {
         rollback();
     } catch (...) {

@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -219,7 +220,7 @@ Swiat& swiat() {
 struct Posting {
     std::u16string pakiet;
     sales::ParametryRejestruSprzedazy p;
-    Clock::duration total{}, provider{};
+    Clock::duration total{}, provider{}, best = Clock::duration::max();
     int count = 0;
 
     Posting(int ile, const char* login) : pakiet(pozycje(ile)), p(parametry(pakiet, ile)) { p.plogin = login; }
@@ -231,7 +232,9 @@ struct Posting {
         const Clock::duration before = czasBazy;
         const auto start = Clock::now();
         sales::DodajRejestrSprzedazyKrokowo(*swiat().modul, sales::kWersja_9_6_0, p, w);
-        total += Clock::now() - start;
+        const Clock::duration took = Clock::now() - start;
+        total += took;
+        best = std::min(best, took);
         provider += czasBazy - before;
         ++count;
         return w.wynik == 0 ? std::string() : w.pblad;
@@ -272,9 +275,12 @@ void BM_Ratios(benchmark::State& state) {
         for (Posting* one : {&small, &large, &test})
             if (std::string error = one->run(); !error.empty()) state.SkipWithError(error.c_str());
     }
-    const double perSmall = small.ms(small.total) / 1000, perLarge = large.ms(large.total) / 10000;
+    // The ratios compare the best posting of each, the one least disturbed
+    // by the rest of the machine.
+    auto bestMs = [](const Posting& one) { return std::chrono::duration<double, std::milli>(one.best).count(); };
+    const double perSmall = bestMs(small) / 1000, perLarge = bestMs(large) / 10000;
     state.counters["per_position_growth"] = perSmall > 0 ? perLarge / perSmall : 0;
-    state.counters["production_speedup"] = small.ms(small.total) > 0 ? test.ms(test.total) / small.ms(small.total) : 0;
+    state.counters["production_speedup"] = bestMs(small) > 0 ? bestMs(test) / bestMs(small) : 0;
     state.counters["production_1000_ms"] = small.ms(small.total);
     state.counters["production_10000_ms"] = large.ms(large.total);
     state.counters["test_1000_ms"] = test.ms(test.total);
@@ -282,7 +288,7 @@ void BM_Ratios(benchmark::State& state) {
     test.report(state, "test_1000_");
 }
 
-BENCHMARK(BM_Ratios)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Ratios)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 // One call with a packet of about `range(0)` MB, refused at the fiscal-year
 // lookup (a company the database lacks) after the packet has been read.

@@ -4,6 +4,7 @@
 // family's engine runs with the version's row.
 #include "registers/rejestr_zakupu_krokowo.h"
 #include "service/interface/parametry_metod.h"
+#include "service/jedna_procedura.h"
 
 namespace dravolen::registers {
 
@@ -34,7 +35,17 @@ DRAVOLEN_ZAKUP_KROKOWO(HurtRejestrZakupuDodaj_8_7_0, kZakup_8_7_0)
 DRAVOLEN_ZAKUP_KROKOWO(HurtRejestrZakupuDodaj_10_1_0, kZakup_10_1_0)
 DRAVOLEN_ZAKUP_KROKOWO(HurtRejestrZakupuDodaj_11_4_0, kZakup_11_4_0)
 DRAVOLEN_ZAKUP_KROKOWO(HurtRejestrZakupuDodaj_12_7_0, kZakup_12_7_0)
+DRAVOLEN_ZAKUP_KROKOWO(HurtRejestrZakupuDodaj_13_4_0, kZakup_13_4_0)
+DRAVOLEN_ZAKUP_KROKOWO(HurtRejestrZakupuDodaj_13_5_0, kZakup_13_5_0)
 
 #undef DRAVOLEN_ZAKUP_KROKOWO
+
+// Posted by one procedure.
+const WierszJednejProcedury& WierszZakupu_16_3_0();
+const WierszJednejProcedury& WierszZakupu_17_2_0();
+const WierszJednejProcedury& WierszZakupu_19_7_0();
+DRAVOLEN_CIALO_JEDNEJ_PROCEDURY(HurtRejestrZakupuDodaj_16_3_0, WierszZakupu_16_3_0())
+DRAVOLEN_CIALO_JEDNEJ_PROCEDURY(HurtRejestrZakupuDodaj_17_2_0, WierszZakupu_17_2_0())
+DRAVOLEN_CIALO_JEDNEJ_PROCEDURY(HurtRejestrZakupuDodaj_19_7_0, WierszZakupu_19_7_0())
 
 }  // namespace dravolen::service::metody

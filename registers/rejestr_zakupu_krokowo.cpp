@@ -25,11 +25,19 @@
 namespace dravolen::registers {
 
 namespace {
+constexpr const char* kDwaOdliczenia[] = {"DATA_WPLYWU", "TERMIN_ZAPLATY"};
+constexpr const char* kOdliczeniaZInnym[] = {"DATA_WPLYWU", "TERMIN_ZAPLATY", "INNY"};
+constexpr const char* kCzteryOdliczenia[] = {"DATA_WPLYWU", "TERMIN_ZAPLATY", "DATA_VAT_DOSTAWCY", "INNY"};
+
 constexpr WersjaRejestruZakupu kPierwsza{
     .kontekst = "HurtRejestrZakupuDodaj",
     .zrzutParametrow = false,
     .sprzedawca = false,
-    .odliczenieInny = false,
+    .odliczenia = kDwaOdliczenia,
+    .logDoBazy = false,
+    .mpzPrzedStraznikiem = false,
+    .ponowneSprawdzenieDokumentu = false,
+    .zrzutZKorekta = false,
     .spNaglowekRZK = "spDodajRejestrRZK",
     .spNaglowekRZW = "spDodajRejestrRZUE",
     .spPozycjaRZK = "spDodajPozycjeRZK",
@@ -54,7 +62,20 @@ constexpr WersjaRejestruZakupu ZTowarem(WersjaRejestruZakupu w) {
     return w;
 }
 constexpr WersjaRejestruZakupu ZInnym(WersjaRejestruZakupu w) {
-    w.odliczenieInny = true;
+    w.odliczenia = kOdliczeniaZInnym;
+    return w;
+}
+constexpr WersjaRejestruZakupu ZLogiemIOdwrotnymVat(WersjaRejestruZakupu w) {
+    w.logDoBazy = true;
+    w.spPozycjaRZK = "spDodajPozycjeRZK_13_4_0";
+    return w;
+}
+constexpr WersjaRejestruZakupu ZDataVatDostawcy(WersjaRejestruZakupu w) {
+    w.odliczenia = kCzteryOdliczenia;
+    w.mpzPrzedStraznikiem = true;
+    w.ponowneSprawdzenieDokumentu = true;
+    w.zrzutZKorekta = true;
+    w.spNaglowekRZK = "spDodajRejestrRZK_13_5_0";
     return w;
 }
 }  // namespace
@@ -65,6 +86,10 @@ constexpr WersjaRejestruZakupu kZakup_8_7_0 = ZeZrzutem(Nastepna(kZakup_7_1_0, "
 constexpr WersjaRejestruZakupu kZakup_10_1_0 = ZeSprzedawca(Nastepna(kZakup_8_7_0, "HurtRejestrZakupuDodaj_10_1_0"));
 constexpr WersjaRejestruZakupu kZakup_11_4_0 = ZTowarem(Nastepna(kZakup_10_1_0, "HurtRejestrZakupuDodaj_11_4_0"));
 constexpr WersjaRejestruZakupu kZakup_12_7_0 = ZInnym(Nastepna(kZakup_11_4_0, "HurtRejestrZakupuDodaj_12_7_0"));
+constexpr WersjaRejestruZakupu kZakup_13_4_0 =
+    ZLogiemIOdwrotnymVat(Nastepna(kZakup_12_7_0, "HurtRejestrZakupuDodaj_13_4_0"));
+constexpr WersjaRejestruZakupu kZakup_13_5_0 =
+    ZDataVatDostawcy(Nastepna(kZakup_13_4_0, "HurtRejestrZakupuDodaj_13_5_0"));
 
 namespace {
 
@@ -109,10 +134,12 @@ class KsiegowanieZakupu {
             &KsiegowanieZakupu::RodzajRejestru,
             &KsiegowanieZakupu::Pakiet,
             &KsiegowanieZakupu::RokObrotowy,
+            &KsiegowanieZakupu::MpzPrzedStraznikiem,
             &KsiegowanieZakupu::StraznikPrzelewu,
             &KsiegowanieZakupu::KontrolaKlucza,
             &KsiegowanieZakupu::Slownik,
-            &KsiegowanieZakupu::MpzIMpk,
+            &KsiegowanieZakupu::MpzPoSlowniku,
+            &KsiegowanieZakupu::Mpk,
             &KsiegowanieZakupu::WyborDokumentu,
             &KsiegowanieZakupu::Porownanie,
             &KsiegowanieZakupu::IdRejestru,
@@ -178,6 +205,9 @@ class KsiegowanieZakupu {
             z::Liczba("    pID_FIRMY: ", p_.pID_FIRMY),
             z::Tekst("    pTRANSAKCJA: ", t(p_.pTRANSAKCJA)),
             z::Tekst("    pWYROZNIK: ", t(p_.pWYROZNIK)),
+        };
+        if (v_.zrzutZKorekta) pozycje.push_back(z::Wariant("    pKOREKTA: ", p_.pKOREKTA));
+        pozycje.insert(pozycje.end(), {
             z::Tekst("    pKONTO: ", t(p_.pKONTO)),
             z::Tekst("    pKOMENTARZ: ", t(p_.pKOMENTARZ)),
             z::Data("    pDATA_WYSTAWIENIA: ", p_.pDATA_WYSTAWIENIA.days),
@@ -189,14 +219,20 @@ class KsiegowanieZakupu {
             z::Tekst("    pWERYFIKACJA: ", t(p_.pWERYFIKACJA)),
             z::Tekst("    pAKTUALIZUJ: ", t(p_.pAKTUALIZUJ)),
             z::Tekst("    pRACHUNEK_BANKOWY: ", t(p_.pRACHUNEK_BANKOWY)),
-        };
+        });
         if (v_.sprzedawca) pozycje.push_back(z::Tekst("    pSPRZEDAWCA: ", t(p_.pSPRZEDAWCA)));
+        if (v_.zrzutZKorekta) {
+            const Value& data = p_.pDATA_VAT_DOSTAWCY;
+            pozycje.push_back(data.kind() == ValueKind::Date ? z::Data("    pDATA_VAT_DOSTAWCY: ", data.asDate().days)
+                                                             : z::Wariant("    pDATA_VAT_DOSTAWCY: ", data));
+        }
         pozycje.push_back(z::Tekst("    pDane: ", p_.Dane));
         service::ZapiszLog(service::ZrzutParametrowLubBlad(t(p_.plogin), pozycje), v_.kontekst);
     }
 
     bool ParametryWywolania() {
         ZrzutParametrow();
+        LogDoBazy();
         try {
             std::u16string blad;
             if (service::SprawdzWersjeVAMFK(m_, p_.plogin, blad) != 0) {
@@ -206,20 +242,70 @@ class KsiegowanieZakupu {
             rodzaj_ = text::upperAscii(p_.pTYP_DOKUMENTU);
             numerRejestru_ = p_.pNUMER_REJESTRU;
             odliczenie_ = text::upperAscii(p_.pODLICZENIE_VAT);
-            if (odliczenie_ != "DATA_WPLYWU" && odliczenie_ != "TERMIN_ZAPLATY" &&
-                !(v_.odliczenieInny && odliczenie_ == "INNY"))
-                return Koniec(
-                    (v_.odliczenieInny
-                         ? cp("Pole \"ODLICZENIE_VAT\" przyjmuje wyłącznie wartości \"DATA_WPLYWU\", "
-                              "\"TERMIN_ZAPLATY\" lub \"INNY\". Podano : ")
-                         : cp("Pole \"ODLICZENIE_VAT\" przyjmuje wyłącznie wartości \"DATA_WPLYWU\" lub "
-                              "\"TERMIN_ZAPLATY\". Podano : ")) +
-                    odliczenie_);
+            if (!OdliczeniePrzyjete()) return Koniec(OdmowaOdliczenia());
             if (p_.pAKTUALIZUJ != "T" && p_.pAKTUALIZUJ != "N")
                 return Koniec(cp("Parametr \"pAKTUALIZUJ\" może przyjmować wartości \"T\" lub \"N\""));
             return true;
         } catch (const std::exception& e) {
             return Koniec(cp("Błąd podczas dodawania rejestru zakupu -> ") + e.what());
+        }
+    }
+
+    bool OdliczeniePrzyjete() const {
+        for (const char* typ : v_.odliczenia)
+            if (odliczenie_ == typ) return true;
+        return false;
+    }
+    // "A" lub "B", "A", "B" lub "C", ...: the version's accepted types.
+    std::string OdmowaOdliczenia() const {
+        std::string lista;
+        for (std::size_t i = 0; i < v_.odliczenia.size(); ++i) {
+            if (i > 0) lista += i + 1 == v_.odliczenia.size() ? " lub " : ", ";
+            lista += std::string("\"") + v_.odliczenia[i] + "\"";
+        }
+        return cp("Pole \"ODLICZENIE_VAT\" przyjmuje wyłącznie wartości ") + lista + ". Podano : " + odliczenie_;
+    }
+
+    // The raw parameters into the database's log; its failure is logged
+    // and the call goes on.
+    void LogDoBazy() {
+        if (!v_.logDoBazy || !service::flagaWlaczona(m_.ZapisacLogDoBazy)) return;
+        try {
+            service::UstawParametry(m_.sp("spLogHurtRejestrZakupu"),
+                                    {{"@p_id_rejestru_alt", p_.pID_REJESTRU_ALT},
+                                     {"@p_id_dokumentu_alt", p_.pID_DOKUMENTU_ALT},
+                                     {"@p_nowy_dokument", p_.pNOWY_DOKUMENT},
+                                     {"@p_typ_dokumentu", p_.pTYP_DOKUMENTU},
+                                     {"@p_symbol_dokumentu", p_.pSYMBOL_DOKUMENTU},
+                                     {"@p_data_wystawienia_dok", p_.pDATA_WYSTAWIENIA_DOK},
+                                     {"@p_miesiac_ewidencji", p_.pMIESIAC},
+                                     {"@p_rok_ewidencji", p_.pROK},
+                                     {"@p_numer", p_.pNUMER_REJESTRU},
+                                     {"@p_symbol_rejestru", p_.pSYMBOL_REJESTRU},
+                                     {"@p_mpz", p_.pMPZ},
+                                     {"@p_mpk", p_.pMPK},
+                                     {"@p_id_firmy", p_.pID_FIRMY},
+                                     {"@p_transakcja", p_.pTRANSAKCJA},
+                                     {"@p_wyroznik", p_.pWYROZNIK},
+                                     {"@p_korekta", p_.pKOREKTA},
+                                     {"@p_konto_brutto", p_.pKONTO},
+                                     {"@p_komentarz", p_.pKOMENTARZ},
+                                     {"@p_data_wystawienia", p_.pDATA_WYSTAWIENIA},
+                                     {"@p_data_wplywu", p_.pDATA_WPLYWU},
+                                     {"@p_termin_zaplaty", p_.pTERMIN_ZAPLATY},
+                                     {"@p_kwota_brutto", p_.pKWOTA},
+                                     {"@p_odliczenie_vat", p_.pODLICZENIE_VAT},
+                                     {"@p_platnosc_od_daty", p_.pPLATNOSC_OD_DATY},
+                                     {"@p_weryfikacja", p_.pWERYFIKACJA},
+                                     {"@p_aktualizuj", p_.pAKTUALIZUJ},
+                                     {"@p_rachunek_bankowy", p_.pRACHUNEK_BANKOWY},
+                                     {"@p_sprzedawca", p_.pSPRZEDAWCA},
+                                     {"@p_pozycje", text::utf16ToCp1250(p_.Dane)},
+                                     {"@p_data_vat_dostawcy", p_.pDATA_VAT_DOSTAWCY}})
+                .execProc();
+        } catch (const std::exception& e) {
+            service::ZapiszLog(std::string("Wystapil blad podczas zapisywania parametrow do tabeli log-> ") + e.what(),
+                               v_.kontekst);
         }
     }
 
@@ -255,7 +341,10 @@ class KsiegowanieZakupu {
         try {
             const int przelew = service::WykonajIZwrocWynik(service::UstawParametry(
                 m_.sp("spSprawdzPrzelew"), {{"@ID_KSIEGOWANIA_ALT", idRejestru()}}));
-            if (przelew == 1) return Koniec(cp("Nie można usunąć faktury ze względu na istniejący przelew"));
+            if (przelew == 1)
+                return Koniec(v_.mpzPrzedStraznikiem
+                                  ? cp("Nie można usunąć faktury ze względu na istniejący zgrupowany przelew")
+                                  : cp("Nie można usunąć faktury ze względu na istniejący przelew"));
             return true;
         } catch (const std::exception& e) {
             return Koniec(cp("Błąd podczas sprawdzania przelewu -> ") + e.what());
@@ -307,13 +396,19 @@ class KsiegowanieZakupu {
         return cp("Nie odnaleziono MPK o podanym symbolu (") + symbol + ")";
     }
 
-    bool MpzIMpk() {
+    bool Mpz() {
         try {
             idMpz_ = ZwrocIdMpz(p_.pMPZ);
             if (idMpz_.isNull()) return Koniec(cp("Nie odnaleziono MPZ o podanym symbolu (") + p_.pMPZ + ")");
+            return true;
         } catch (const std::exception& e) {
             return Koniec(cp("Błąd podczas odczytywania identyfikatora MPZ -> ") + e.what());
         }
+    }
+    bool MpzPrzedStraznikiem() { return !v_.mpzPrzedStraznikiem || Mpz(); }
+    bool MpzPoSlowniku() { return v_.mpzPrzedStraznikiem || Mpz(); }
+
+    bool Mpk() {
         try {
             idMpk_ = p_.pMPK == p_.pMPZ ? idMpz_ : ZwrocIdMpz(p_.pMPK);
             if (idMpk_.isNull()) return Koniec(BrakMpk(p_.pMPK));
@@ -325,8 +420,9 @@ class KsiegowanieZakupu {
 
     bool WyborDokumentu() {
         nowyDokument_ = false;
-        // A replacement keeps the document of the register it deletes.
-        if (zastapienie_) return true;
+        // A replacement keeps the document of the register it deletes,
+        // unless that document no longer fits the call.
+        if (zastapienie_ && !dokumentZmieniony_) return true;
         try {
             if (text::upperAscii(p_.pNOWY_DOKUMENT) == "T") {
                 const Value& dany = w_.pID_DOKUMENTU_ALT;
@@ -373,7 +469,7 @@ class KsiegowanieZakupu {
     // Runs where the Part places it, or, for a replacement, right after the
     // earlier register was deleted (it then compares with what is left).
     bool Porownanie() {
-        if (zastapienie_ && !zastapiono_) return true;
+        if ((zastapienie_ && !zastapiono_) || dokumentZmieniony_) return true;
         try {
             Currency netto, vat;
             for (pozycje_->First(); !pozycje_->Eof(); pozycje_->Next()) {
@@ -445,9 +541,37 @@ class KsiegowanieZakupu {
         if (std::string blad = UsunRejestr(); !blad.empty())
             return Koniec((jestRZK() ? cp("Błąd podczas usuwania rejestru -> ") : cp("Błąd podczas usuwania rejestru UE -> ")) +
                           idRejestru() + " " + blad);
+        if (v_.ponowneSprawdzenieDokumentu && !PonowneSprawdzenieDokumentu()) return false;
         zastapiono_ = true;
-        dokumentZastapienia_ = w_.pID_DOKUMENTU_ALT;
+        // A document given up is chosen anew, and there is nothing to compare.
+        if (dokumentZmieniony_) return WyborDokumentu();
         return Porownanie();
+    }
+
+    // The deleted register's document read back: when its profit centre,
+    // issue date (time included), year or month differ from the call's,
+    // the document and the register number are given up.
+    bool PonowneSprawdzenieDokumentu() {
+        try {
+            ado::TRADOQuery& q = *m_.qryDokumentKsiegowy;
+            q.close();
+            q.setParam("id_dokumentu_alt", w_.pID_DOKUMENTU_ALT);
+            q.OtworzZKursorem();
+            if (q.eof()) return true;
+            const Value mpz = q.fieldByName("id_mpz"), data = q.fieldByName("data_wystawienia");
+            const Value rok = q.fieldByName("rok"), miesiac = q.fieldByName("miesiac");
+            const bool inny = mpz.isNull() || mpz.asInt() != idMpz_.asInt() || data.isNull() ||
+                              data.asDate().days != p_.pDATA_WYSTAWIENIA_DOK.days || rok.isNull() ||
+                              rok.asInt() != p_.pROK || miesiac.isNull() || miesiac.asInt() != p_.pMIESIAC;
+            if (inny) {
+                numerRejestru_ = Value();
+                w_.pID_DOKUMENTU_ALT = Value();
+                dokumentZmieniony_ = true;
+            }
+            return true;
+        } catch (const std::exception& e) {
+            return Koniec(cp("Błąd podczas sprawdzania kluczy obcych -> ") + e.what());
+        }
     }
 
     // --- accounts, the bank account, the document
@@ -568,6 +692,8 @@ class KsiegowanieZakupu {
                                          {"@KWOTA", p_.pKWOTA},
                                          {"@ODLICZENIE_VAT", p_.pODLICZENIE_VAT},
                                          {"@PLATNOSC_OD_DATY", p_.pPLATNOSC_OD_DATY}});
+            if (jestRZK() && maParametr(sp, "@P_DATA_VAT_DOSTAWCY"))
+                sp.setParam("@P_DATA_VAT_DOSTAWCY", p_.pDATA_VAT_DOSTAWCY);
             if (!jestRZK()) {
                 sp.setParam("@WALUTA", Currency{});
                 sp.setParam("@DATA_ODLICZENIA_VAT", p_.pDATA_WPLYWU);
@@ -594,15 +720,45 @@ class KsiegowanieZakupu {
     // The deduction period of an RZK position.
     std::pair<Value, Value> OkresOdliczenia(const WierszPozycjiZakupu& wiersz) const {
         if (odliczenie_ == "INNY") return {wiersz.MIESIAC_ODLICZENIA(), wiersz.ROK_ODLICZENIA()};
-        const text::DateParts d =
-            text::decodeDate(odliczenie_ == "TERMIN_ZAPLATY" ? p_.pTERMIN_ZAPLATY.days : p_.pDATA_WPLYWU.days);
+        double data = odliczenie_ == "TERMIN_ZAPLATY" ? p_.pTERMIN_ZAPLATY.days : p_.pDATA_WPLYWU.days;
+        if (odliczenie_ == "DATA_VAT_DOSTAWCY") {
+            // The supplier's VAT date: always for a reverse-charged position,
+            // otherwise not before the receipt date.
+            const Value& odwrocony = wiersz.CZY_VAT_ODWROCONY();
+            const Value& dostawcy = p_.pDATA_VAT_DOSTAWCY;
+            if (!odwrocony.isNull() && odwrocony.asBool()) {
+                if (dostawcy.isNull()) throw std::runtime_error("Could not convert variant of type (Null) into type (Date)");
+                data = dostawcy.asDate().days;
+            } else if (dostawcy.isNull()) {
+                return {Value(), Value()};
+            } else if (dostawcy.asDate().days >= p_.pDATA_WPLYWU.days) {
+                data = dostawcy.asDate().days;
+            }
+        }
+        const text::DateParts d = text::decodeDate(data);
         return {Value(d.month), Value(d.year)};
+    }
+
+    // The extended RZK position: fixed values for the newer parameters and
+    // the row's reverse-charge flag unchanged.
+    static void UstawOdwrotnyVat(TRADOStoredProc& sp, const WierszPozycjiZakupu& wiersz) {
+        sp.setParam("@P_ID_BRUTTO_ALT", Value());
+        sp.setParam("@P_KONTO_TYTULY", Value());
+        sp.setParam("@P_WALUTA_NETTO", Currency{});
+        sp.setParam("@P_WALUTA_VAT", Currency{});
+        sp.setParam("@P_RODZAJ", "D");
+        sp.setParam("@P_ID_POZA_REJ", Value());
+        sp.setParam("@P_WYPOSAZENIE", "N");
+        sp.setParam("@P_TRANSAKCJA", Value());
+        sp.setParam("@P_NISKOWARTOSCIOWY", false);
+        sp.setParam("@P_VAT_ROZLICZA_NABYWCA", wiersz.CZY_VAT_ODWROCONY());
     }
 
     bool Pozycje() {
         try {
             TRADOStoredProc& sp = m_.sp(jestRZK() ? v_.spPozycjaRZK : v_.spPozycjaRZW);
             const bool towarUsluga = !jestRZK() && maParametr(sp, "@P_TOWAR_USLUGA");
+            const bool odwrotnyVat = jestRZK() && maParametr(sp, "@P_VAT_ROZLICZA_NABYWCA");
             for (pozycje_->First(); !pozycje_->Eof(); pozycje_->Next()) {
                 WierszPozycjiZakupu wiersz(*pozycje_);
                 service::UstawParametry(sp, {{"@ID_POZYCJI_ALT", service::NowyGuid()},
@@ -626,6 +782,7 @@ class KsiegowanieZakupu {
                     const auto [miesiac, rok] = OkresOdliczenia(wiersz);
                     sp.setParam("@MIESIAC_ODLICZENIA", miesiac);
                     sp.setParam("@ROK_ODLICZENIA", rok);
+                    if (odwrotnyVat) UstawOdwrotnyVat(sp, wiersz);
                 } else {
                     sp.setParam("@WYROZNIK", "B");
                     if (towarUsluga) sp.setParam("@P_TOWAR_USLUGA", wiersz.TOWAR_USLUGA());
@@ -671,7 +828,9 @@ class KsiegowanieZakupu {
     }
 
     bool Wynik() {
-        w_.wynik = p_.pAKTUALIZUJ == "T" && zastapiono_ ? service::WynikZaksiegowanoPonownie : service::WynikWykonano;
+        const bool ponownie = p_.pAKTUALIZUJ == "T" && zastapiono_ &&
+                              (!v_.ponowneSprawdzenieDokumentu || dokumentZmieniony_);
+        w_.wynik = ponownie ? service::WynikZaksiegowanoPonownie : service::WynikWykonano;
         return true;
     }
 
@@ -679,7 +838,8 @@ class KsiegowanieZakupu {
     // call committed its header (a refused header leaves another caller's
     // register of the identifier alone); the document is offered for
     // deletion only when this call created it or emptied it by a
-    // replacement, and never as a Null identifier.
+    // replacement (a document found by its data is left to its other
+    // registers), and never as a Null identifier.
     bool Kompensacja(const std::string& komunikat) {
         KoniecZapisu((jestRZK() ? cp("Błąd podczas dodawania rejestru zakupu -> ")
                                 : cp("Błąd podczas dodawania rejestru zakupu UE -> ")) +
@@ -690,9 +850,10 @@ class KsiegowanieZakupu {
                 Dopisz(prefiks + blad);
                 return false;
             }
-        } else if (!dokumentUtworzony_ && !zastapiono_) {
-            return false;
         }
+        // A document found for the call holds other registers: it is not
+        // this call's to delete.
+        if (!dokumentUtworzony_ && !zastapiono_) return false;
         if (w_.pID_DOKUMENTU_ALT.isNull()) return false;
         std::string blad;
         service::UsunPustyDokument(m_, w_.pID_DOKUMENTU_ALT.asString(), blad);
@@ -722,7 +883,7 @@ class KsiegowanieZakupu {
     Value idMpz_, idMpk_, idRejestruSlownik_;
     bool zastapienie_ = false;  // the key was posted before and is to be replaced
     bool zastapiono_ = false;   // the earlier register is deleted
-    Value dokumentZastapienia_;
+    bool dokumentZmieniony_ = false;  // the replaced register's document no longer fits
     bool rachunekSprawdzony_ = false;
     bool nowyDokument_ = false;
     bool dokumentUtworzony_ = false;

@@ -5,6 +5,7 @@
 // it applies; a parameter that a version lacks keeps its empty default in
 // the parameter record (no register number, no bank account, no seller).
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -23,8 +24,20 @@ struct WersjaRejestruZakupu {
     bool zrzutParametrow;
     // The seller written inside the header's transaction.
     bool sprzedawca;
-    // The deduction type INNY: RZK positions take their own period.
-    bool odliczenieInny;
+    // The accepted deduction types, in the order the refusal names them.
+    std::span<const char* const> odliczenia;
+    // The raw parameters copied into the database's log under
+    // ZAPISAC_LOG_DO_BAZY, after the dump and before any validation.
+    bool logDoBazy;
+    // The profit centre looked up before the transfer guard, which then
+    // speaks of a grouped transfer.
+    bool mpzPrzedStraznikiem;
+    // After a replacement the deleted register's document is read back; a
+    // document that no longer fits is given up with the register number,
+    // and only such a replacement answers 90002.
+    bool ponowneSprawdzenieDokumentu;
+    // The dump also lists pKOREKTA and pDATA_VAT_DOSTAWCY.
+    bool zrzutZKorekta;
     // The header and position components of the two kinds.
     const char* spNaglowekRZK;
     const char* spNaglowekRZW;
@@ -38,6 +51,8 @@ extern const WersjaRejestruZakupu kZakup_8_7_0;
 extern const WersjaRejestruZakupu kZakup_10_1_0;
 extern const WersjaRejestruZakupu kZakup_11_4_0;
 extern const WersjaRejestruZakupu kZakup_12_7_0;
+extern const WersjaRejestruZakupu kZakup_13_4_0;
+extern const WersjaRejestruZakupu kZakup_13_5_0;
 
 // The parameters of every step-by-step version, named as the interface
 // names them (they are filled by name); texts in Windows-1250, the packet
@@ -73,6 +88,7 @@ struct ParametryRejestruZakupu {
     std::string pAKTUALIZUJ;
     std::string pRACHUNEK_BANKOWY;
     std::string pSPRZEDAWCA;
+    Value pDATA_VAT_DOSTAWCY;
 };
 
 // What the caller gets back; the document identifier comes in with the

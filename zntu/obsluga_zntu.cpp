@@ -98,7 +98,7 @@ com::HRESULT ObslugaZNTU::SprawdzKontrahenta(com::BSTR idKontrahenta, com::LONG*
 }
 
 com::HRESULT ObslugaZNTU::ZwrocBlad(com::BSTR* tekst) {
-    if (!tekst) return com::E_POINTER;
+    if (!tekst) return odmowa(com::E_POINTER, u"Brak miejsca na tekst błędu");
     *tekst = com::allocBstr(blad_);
     return com::S_OK;
 }
@@ -143,7 +143,7 @@ std::u16string ObslugaZNTU::brakiKontrahenta() const {
 }
 
 com::HRESULT ObslugaZNTU::ZapiszKontrahenta(com::VARIANT_BOOL* ok) {
-    if (!ok) return com::E_POINTER;
+    if (!ok) return odmowa(com::E_POINTER, u"Brak miejsca na wynik zapisu");
     if (!polaczenie_) return odmowa(com::E_UNEXPECTED, u"Nie ustawiono połączenia z bazą");
     *ok = com::VARIANT_FALSE;
     if (std::u16string braki = brakiKontrahenta(); !braki.empty()) {

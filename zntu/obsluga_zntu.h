@@ -36,7 +36,9 @@ private:
 #undef DRAVOLEN_ZNTU_POLE_Tekst
     };
 
-    // Answers a failing code with the message in the thread's error object.
+    // Answers a failing code with the message in the thread's error object;
+    // every failure goes through here, so that no caller reads an error
+    // object left by an earlier one.
     com::HRESULT odmowa(com::HRESULT kod, const std::u16string& komunikat);
     // Runs a procedure on the lent connection; false, with the message as
     // the last error, when it fails.

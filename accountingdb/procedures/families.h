@@ -47,6 +47,8 @@ void registerTransactionUpdateProcedures(Catalogue& c);
 // The purchase registers, their document lookups, suppliers' bank
 // accounts, transfers and sellers.
 void registerPurchaseRegisterProcedures(Catalogue& c);
+// The purchase register posted by one procedure and the purchase log.
+void registerPurchaseRegisterSingleProcedures(Catalogue& c);
 // Confirmations of VAT corrections and their list.
 void registerVatCorrectionProcedures(Catalogue& c);
 // Cancelled invoices, e-invoice binding, invoices issued to receipts.
@@ -71,6 +73,7 @@ inline void registerAllProcedures(Catalogue& c) {
     registerContractorProcedures(c);
     registerTransactionUpdateProcedures(c);
     registerPurchaseRegisterProcedures(c);
+    registerPurchaseRegisterSingleProcedures(c);
     registerVatCorrectionProcedures(c);
     registerInvoiceRowProcedures(c);
     registerDocumentLogProcedures(c);

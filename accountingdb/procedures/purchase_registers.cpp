@@ -172,12 +172,12 @@ void addPosition(ProcCall& call, const char* kind) {
                {{"id_rejestru", registerKey},
                 {"kwota_netto", net.isNull() ? Value(0) : net},
                 {"kwota_vat", vat.isNull() ? Value(0) : vat}});
+    // The totals grow by the position's amounts: no rescan of the earlier
+    // positions, so a register posts in time linear in its positions.
     Stmt totals(call.db(),
-                "UPDATE rejestry_zakupu SET"
-                " kwota_netto = (SELECT coalesce(sum(kwota_netto), 0) FROM pozycje_rejestru_zakupu WHERE id_rejestru = ?1),"
-                " kwota_vat = (SELECT coalesce(sum(kwota_vat), 0) FROM pozycje_rejestru_zakupu WHERE id_rejestru = ?1)"
-                " WHERE id_rejestru = ?1");
-    totals.bind(1, registerKey);
+                "UPDATE rejestry_zakupu SET kwota_netto = kwota_netto + coalesce(?2, 0),"
+                " kwota_vat = kwota_vat + coalesce(?3, 0) WHERE id_rejestru = ?1");
+    totals.bind(1, registerKey).bind(2, net).bind(3, vat);
     totals.run();
     if (std::string(kind) == "RZK") {
         call.setOutput("@P_ID_BRUTTO_ALT", call.arg("@P_ID_BRUTTO_ALT"));

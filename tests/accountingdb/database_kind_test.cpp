@@ -160,3 +160,87 @@ TEST_F(DatabaseKindTest, AmountsAreStoredExactly) {
 
 }  // namespace
 }  // namespace dravolen::accountingdb
+
+namespace dravolen::accountingdb {
+namespace {
+
+// On a test database a read's journal row waits for the next commit (here:
+// the test control's reading of the journal) instead of a commit of its own.
+TEST_F(DatabaseKindTest, ATestDatabaseJournalsAReadWithoutACommitOfItsOwn) {
+    Db keep(file, false);
+    Stmt(keep, "SELECT count(*) FROM firmy").run();
+    const std::string wal = file + "-wal";
+    auto walSize = [&] { return std::filesystem::exists(wal) ? std::filesystem::file_size(wal) : 0; };
+    Connection c;
+    connect(c);
+    fiscalYear(c);
+    const auto afterLogin = walSize();
+    EXPECT_EQ(fiscalYear(c), Value(1));
+    EXPECT_EQ(walSize(), afterLogin);
+    auto calls = control().calls("ZWROC_ID_ROK");
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].param("@MIESIAC"), Value(3));
+}
+
+// A procedure that wrote nothing the first time runs as a reader; when it
+// has to write after all (an account that does not exist yet) it runs
+// again as a writer, and its write is undone with the caller's rollback.
+TEST_F(DatabaseKindTest, AProcedureThatReadsFirstAndWritesLaterStaysAtomic) {
+    Connection c;
+    connect(c, kProduction);
+    auto account = [&](const char* number) {
+        ado::TRADOStoredProc check(c, "spKonto", "SPRAWDZ_UTWORZ_KONTO;1",
+                                   ado::parseParamList("@PID_FIRMY dec(10), @PKONTO str(25), @PROK dec(4), "
+                                                       "@PMIESIAC dec(2), @PID_ROK int, @PID_KONTA int io"));
+        check.setParam("@PID_FIRMY", Value(1));
+        check.setParam("@PKONTO", Value(number));
+        check.setParam("@PROK", Value(2026));
+        check.execProc();
+        return check.param("@PID_KONTA");
+    };
+    TestControl control(production);
+    const std::int64_t before = control.count("konta");
+    EXPECT_FALSE(account("700").isNull());
+    EXPECT_FALSE(account("700").isNull());
+    c.execute(" BEGIN TRAN ");
+    EXPECT_FALSE(account("799-1").isNull());
+    EXPECT_EQ(control.count("konta"), before);  // not committed: another connection does not see it
+    c.execute(" IF @@TRANCOUNT>0 ROLLBACK ");
+    EXPECT_EQ(control.count("konta"), before);
+    EXPECT_FALSE(account("799-2").isNull());
+    EXPECT_EQ(control.count("konta"), before + 1);
+}
+
+// A connection keeps its statements prepared by their text: one made again
+// starts without the bindings and rows of the one before, and two alive at
+// once do not share one statement.
+TEST(Statements, AStatementMadeAgainStartsAfreshAndTwoAtOnceAreApart) {
+    testing::TempFolder dir;
+    Db db(dir.file("s.sqlite"), true);
+    db.exec("CREATE TABLE t (a INTEGER, b MONEY)");
+    db.exec("INSERT INTO t VALUES (1, 10000), (2, 20000), (3, NULL)");
+    const char* sql = "SELECT a FROM t WHERE a >= ? ORDER BY a";
+    {
+        Stmt first(db, sql);
+        first.bind(1, Value(2));
+        ASSERT_TRUE(first.step());
+        Stmt second(db, sql);  // the same text while the first is on its row
+        second.bind(1, Value(1));
+        ASSERT_TRUE(second.step());
+        EXPECT_EQ(second.integer(0), 1);
+        EXPECT_EQ(first.integer(0), 2);
+    }
+    Stmt again(db, sql);  // unbound: a >= Null finds nothing
+    EXPECT_FALSE(again.step());
+    Stmt money(db, "SELECT b, sum(b) OVER () FROM t ORDER BY a");
+    ASSERT_TRUE(money.step());
+    EXPECT_EQ(money.value(0), Value(Currency::fromScaled(10000)));
+    EXPECT_EQ(money.amount(1), Value(Currency::fromScaled(30000)));
+    money.step();
+    money.step();
+    EXPECT_TRUE(money.value(0).isNull());
+    EXPECT_TRUE(money.amount(0).isNull());
+}
+
+}  // namespace
+}  // namespace dravolen::accountingdb

@@ -290,13 +290,13 @@ TEST(PacketFormat, ACallersPacketComesBackInItsOwnForm) {
 
         ds.Next();
         ds.Edit();
-        ds.SetFieldValue("BLAD", Value("b\xB3\xB9d"));
+        ds.SetFieldValue("BLAD", Value("b\xB3\xB9" "d"));
         ds.Post();
         EXPECT_EQ(ds.SaveToXml(),
                   metadataStart + "<PARAMS CHANGE_LOG=\"3 2 8\" LCID=\"1045\" MD_SEMANTICS=\"3\"/></METADATA><ROWDATA>" +
                       "<ROW ID=\"1\" ID_MPK=\"{0A1B2C3D-0000-0000-0000-00000000000F}\" KWOTA=\"12.5\" BLAD=\"\"/>"
                       "<ROW RowState=\"1\" ID=\"2\" KWOTA=\"-3\" BLAD=\"\"/>"
-                      "<ROW RowState=\"8\" ID=\"2\" KWOTA=\"-3\" BLAD=\"b\xB3\xB9d\"/></ROWDATA></DATAPACKET>");
+                      "<ROW RowState=\"8\" ID=\"2\" KWOTA=\"-3\" BLAD=\"b\xB3\xB9" "d\"/></ROWDATA></DATAPACKET>");
         TClientDataSet again;
         again.LoadFromXml(ds.SaveToXml());
         EXPECT_EQ(again.Fields()[3].properties, ds.Fields()[3].properties);

@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/com/inproc_server.h"
 #include "platform/com/object.h"
 #include "service/pakiety.h"
 #include "service/polaczenie_bazy.h"
@@ -368,6 +369,95 @@ TEST_F(LentConnection, RunsOnTheOpenSessionUntilDetached) {
     EXPECT_EQ(control().calls("ZNTU_SPRAWDZ_KONTRAHENTA").size(), 2u);
     for (auto& v : values) com::VariantClear(&v);
     for (auto& v : one) com::VariantClear(&v);
+}
+
+}  // namespace
+
+namespace {
+
+// The contractor service on its own, created as the posting service creates
+// it; its refusals reach the caller through its own error object.
+class SiblingService : public ServiceTest {
+protected:
+    void SetUp() override {
+        ServiceTest::SetUp();
+        registry::Registry reg(dir.file("registry"));
+        reg.writeString("CLSID\\" + com::formatGuid(zntu::CLSID_COMObslugaZNTU) + "\\InprocServer32", "",
+                        DRAVOLEN_ZNTU_FILE);
+        sibling = com::createRegistered<zntu::IObslugaZNTU2>(reg, zntu::CLSID_COMObslugaZNTU, &library);
+        ASSERT_TRUE(sibling);
+    }
+    void TearDown() override {
+        sibling.reset();
+        ServiceTest::TearDown();
+    }
+    std::string lastError() {
+        com::Bstr text;
+        EXPECT_EQ(sibling->ZwrocBlad(text.out()), com::S_OK);
+        return text::utf16ToUtf8(text.view());
+    }
+
+    com::InprocServer library;
+    com::ComPtr<zntu::IObslugaZNTU2> sibling;
+};
+
+TEST_F(SiblingService, RefusalsCarryTheirMessageInTheLibrarysErrorObject) {
+    struct Case {
+        com::HRESULT got;
+        com::HRESULT code;
+        const char* message;
+    } cases[] = {
+        {sibling->UstawStan(5), com::E_INVALIDARG, "Nieobsługiwany stan kontrahenta: 5"},
+        {sibling->UstawTryb(2), com::E_INVALIDARG, "Nieobsługiwany tryb: 2"},
+        {sibling->UstawAplikacje(nullptr), com::E_POINTER, "Nie podano obiektu aplikacji"},
+        {sibling->UstawPolaczenie(nullptr), com::E_POINTER, "Nie podano połączenia z bazą"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.got, c.code) << c.message;
+    // Each refusal replaced the error object of the one before.
+    EXPECT_EQ(text::cp1250ToUtf8(library.failureMessage(com::E_POINTER)), "Nie podano połączenia z bazą");
+    EXPECT_EQ(library.takeErrorDescription(), u"");
+    EXPECT_EQ(library.failureMessage(com::E_FAIL), "Unspecified error");
+
+    // Without a connection nothing can be checked or saved.
+    com::LONG istnieje = 9;
+    com::VARIANT_BOOL ok = com::VARIANT_TRUE;
+    com::Bstr id(u"K1");
+    EXPECT_EQ(sibling->SprawdzKontrahenta(id.get(), &istnieje, &ok), com::E_UNEXPECTED);
+    EXPECT_EQ(text::cp1250ToUtf8(library.failureMessage(com::E_UNEXPECTED)), "Nie ustawiono połączenia z bazą");
+    EXPECT_EQ(sibling->ZapiszKontrahenta(&ok), com::E_UNEXPECTED);
+    EXPECT_EQ(lastError(), "Nie ustawiono połączenia z bazą");
+}
+
+TEST_F(SiblingService, SavesOnlyInAddingModeAndServesOnlyItsNewInterface) {
+    modul().ZalogujUzytkownika(kLogin);
+    com::ComPtr<service::PolaczenieBazy> connection(new service::PolaczenieBazy(modul().conn));
+    ASSERT_EQ(sibling->UstawPolaczenie(connection.get()), com::S_OK);
+    com::Bstr id(u"K9"), name(u"K9");
+    ASSERT_EQ(sibling->Ustaw_id_kontrahenta(id.get()), com::S_OK);
+    ASSERT_EQ(sibling->Ustaw_nazwa_skr(name.get()), com::S_OK);
+    com::VARIANT_BOOL ok = com::VARIANT_TRUE;
+    EXPECT_EQ(sibling->ZapiszKontrahenta(&ok), com::S_OK);
+    EXPECT_EQ(ok, com::VARIANT_FALSE);
+    EXPECT_EQ(lastError(), "Nie wybrano trybu dodawania kontrahenta");
+    ASSERT_EQ(sibling->UstawTryb(1), com::S_OK);
+    EXPECT_EQ(sibling->ZapiszKontrahenta(&ok), com::S_OK);
+    EXPECT_EQ(ok, com::VARIANT_TRUE);
+    EXPECT_EQ(control().count("kontrahenci"), 1);
+    // A second save of the same contractor is the database's refusal.
+    EXPECT_EQ(sibling->ZapiszKontrahenta(&ok), com::S_OK);
+    EXPECT_EQ(ok, com::VARIANT_FALSE);
+    EXPECT_EQ(lastError(), "Kontrahent K9 jest już w słowniku");
+    // A new contractor starts empty.
+    ASSERT_EQ(sibling->UstawStan(0), com::S_OK);
+    EXPECT_EQ(lastError(), "");
+    ASSERT_EQ(sibling->UstawTryb(1), com::S_OK);
+    EXPECT_EQ(sibling->ZapiszKontrahenta(&ok), com::S_OK);
+    EXPECT_EQ(lastError(), "Pusty identyfikator kontrahenta");
+    connection->Odlacz();
+
+    void* old = reinterpret_cast<void*>(1);
+    EXPECT_EQ(library.createInstance(zntu::CLSID_COMObslugaZNTU, zntu::IID_IObslugaZNTU, &old), com::E_NOINTERFACE);
+    EXPECT_EQ(old, nullptr);
 }
 
 }  // namespace

@@ -28,15 +28,19 @@ struct Wersja {
     bool rachunek;   // has pRACHUNEK_BANKOWY: the check and the transfer
     bool sprzedawca; // the seller in the header's transaction
     bool inny;       // the deduction type INNY (RZK rows carry their period)
+    bool odwrotny;   // the extended RZK position with the reverse charge
+    bool v135;       // profit centre first, the 13_5_0 header, the supplier's VAT date
 };
 
 const Wersja kWersje[] = {
-    {"HurtRejestrZakupuDodaj", false, false, false, false},
-    {"HurtRejestrZakupuDodaj_7_1_0", true, false, false, false},
-    {"HurtRejestrZakupuDodaj_8_7_0", true, true, false, false},
-    {"HurtRejestrZakupuDodaj_10_1_0", true, true, true, false},
-    {"HurtRejestrZakupuDodaj_11_4_0", true, true, true, false},
-    {"HurtRejestrZakupuDodaj_12_7_0", true, true, true, true},
+    {"HurtRejestrZakupuDodaj", false, false, false, false, false, false},
+    {"HurtRejestrZakupuDodaj_7_1_0", true, false, false, false, false, false},
+    {"HurtRejestrZakupuDodaj_8_7_0", true, true, false, false, false, false},
+    {"HurtRejestrZakupuDodaj_10_1_0", true, true, true, false, false, false},
+    {"HurtRejestrZakupuDodaj_11_4_0", true, true, true, false, false, false},
+    {"HurtRejestrZakupuDodaj_12_7_0", true, true, true, true, false, false},
+    {"HurtRejestrZakupuDodaj_13_4_0", true, true, true, true, true, false},
+    {"HurtRejestrZakupuDodaj_13_5_0", true, true, true, true, true, true},
 };
 
 std::string tekst(const Value& v) { return v.isNull() ? "NULL" : dravolen::text::cp1250ToUtf8(v.debugText()); }
@@ -52,12 +56,14 @@ TEST_P(DziennikZakupu, EveryCallCarriesTheValuesOfItsTable) {
     PozycjaZakupu drugi{"200.00", "46.00", "402-2", "", "MPK7", "MPK7"};
     drugi.miesiacOdliczenia = "6";
     drugi.srodkiTrwale = "T";
+    drugi.odwrocony = "TRUE";
     z["Dane"] = Value(pakietZakupu({PozycjaZakupu{}, drugi}));
     z["pNUMER_REJESTRU"] = Value(41);
     z["pRACHUNEK_BANKOWY"] = Value(kRachunek);
     z["pSPRZEDAWCA"] = Value("Dostawca S.A.");
     z["pODLICZENIE_VAT"] = Value(w.inny ? "inny" : "termin_zaplaty");
     z["pKOREKTA"] = Value("FZ/1/2026");
+    z["pDATA_VAT_DOSTAWCY"] = Value(dzien(2026, 3, 9));
     control().clear();
     OdpowiedzZakupu o = wyslij(w.metoda, z);
     ASSERT_EQ(o.hr, 0) << o.bladCom;
@@ -77,6 +83,15 @@ TEST_P(DziennikZakupu, EveryCallCarriesTheValuesOfItsTable) {
                         {"@KOMENTARZ_VAT", "Faktura FZ/7/2026"},                {"@WYROZNIK", "T"},
                         {"@MIESIAC_ODLICZENIA", w.inny ? miesiac : "4"},        {"@ROK_ODLICZENIA", "2026"},
                         {"@SRODKI_TRWALE", srodki}};
+        if (w.odwrotny) {
+            const Oczekiwane dalej = {{"@P_ID_BRUTTO_ALT", "NULL"}, {"@P_KONTO_TYTULY", "NULL"},
+                                      {"@P_WALUTA_NETTO", "0"},     {"@P_WALUTA_VAT", "0"},
+                                      {"@P_RODZAJ", "D"},           {"@P_ID_POZA_REJ", "NULL"},
+                                      {"@P_WYPOSAZENIE", "N"},      {"@P_TRANSAKCJA", "NULL"},
+                                      {"@P_NISKOWARTOSCIOWY", "False"},
+                                      {"@P_VAT_ROZLICZA_NABYWCA", srodki == std::string("T") ? "True" : "False"}};
+            p.insert(p.end(), dalej.begin(), dalej.end());
+        }
         return Wywolanie{"DODAJ_POZYCJE_REJESTRU_ZAKUPU", p};
     };
     auto konto = [](const char* k) {
@@ -87,10 +102,31 @@ TEST_P(DziennikZakupu, EveryCallCarriesTheValuesOfItsTable) {
         return Wywolanie{"API_ZWROC_ID_MPZ", {{"@ID_FIRMY", "1"}, {"@MPZ", s}, {"@ID_MPZ", "NULL"}}};
     };
     std::vector<Wywolanie> oczekiwane = {
-        {"ZWROC_ID_ROK", {{"@ID_FIRMY", "1"}, {"@ROK", "2026"}, {"@MIESIAC", "3"}, {"@ID_ROK", "NULL"}}},
-        {"API_SPRAWDZ_KLUCZE_OBCE", {{"@ID_KLUCZ_OBCY", id}, {"@MPZ", "MPZ1"}, {"@ID_FIRMY", "1"}}},
-        {"API_SPRAWDZ_DOKUMENT_SLOWNIK", {{"@TYP_DOKUMENTU", "RZK"}, {"@SYMBOL_DOKUMENTU", "FZK"}, {"@ID_FIRMY", "1"}}},
-        mpz("MPZ1"),
+        {"ZWROC_ID_ROK", {{"@ID_FIRMY", "1"}, {"@ROK", "2026"}, {"@MIESIAC", "3"}, {"@ID_ROK", "NULL"}}}};
+    // From 13_5_0 the profit centre is looked up before the key.
+    if (w.v135) oczekiwane.push_back(mpz("MPZ1"));
+    oczekiwane.push_back({"API_SPRAWDZ_KLUCZE_OBCE", {{"@ID_KLUCZ_OBCY", id}, {"@MPZ", "MPZ1"}, {"@ID_FIRMY", "1"}}});
+    oczekiwane.push_back(
+        {"API_SPRAWDZ_DOKUMENT_SLOWNIK", {{"@TYP_DOKUMENTU", "RZK"}, {"@SYMBOL_DOKUMENTU", "FZK"}, {"@ID_FIRMY", "1"}}});
+    if (!w.v135) oczekiwane.push_back(mpz("MPZ1"));
+    Oczekiwane naglowek = {{"@ID_REJESTRU_ALT", id}, {"@ID_ROK", "1"}, {"@ID_DOKUMENTU_ALT", dok},
+                           {"@ID_KSIEGOWANIA_ALT", "NULL"}, {"@ID_MPZ", "1"}, {"@ID_MPK", "1"}, {"@ID_FIRMY", "1"},
+                           {"@ID_REJESTRU_SLOWNIK", "3"}, {"@NUMER", w.numer ? "41" : "NULL"},
+                           {"@TRANSAKCJA", "FZ/7/2026"}, {"@WYROZNIK", "W"}, {"@KOREKTA", "FZ/1/2026"},
+                           {"@KONTO", "202-1"}, {"@ROK", "2026"}, {"@MIESIAC", "3"},
+                           {"@KOMENTARZ", "Faktura FZ/7/2026"}, {"@DATA_WYSTAWIENIA", "2026-03-08"},
+                           {"@DATA_WPLYWU", "2026-03-10"}, {"@TERMIN_ZAPLATY", "2026-04-07"}, {"@KWOTA", "369"},
+                           {"@ODLICZENIE_VAT", odliczenie}, {"@PLATNOSC_OD_DATY", "DATA_WPLYWU"}};
+    if (w.v135) {
+        // Of the 13_5_0 header's additions only the supplier's VAT date has a value.
+        const Oczekiwane dalej = {{"@P_ID_MPK_KOSZTOW", "NULL"}, {"@P_WALUTA", "NULL"},
+                                  {"@P_KURS_KSIEG", "NULL"},     {"@P_KURS_VAT", "NULL"},
+                                  {"@P_DATA_SPRZEDAZY_ZEW", "NULL"}, {"@P_KJ_NIP", "NULL"},
+                                  {"@P_KJ_NAZWA", "NULL"},       {"@P_KJ_ADRES", "NULL"},
+                                  {"@P_ODSWIEZYC", "NULL"},      {"@P_DATA_VAT_DOSTAWCY", "2026-03-09"}};
+        naglowek.insert(naglowek.end(), dalej.begin(), dalej.end());
+    }
+    const std::vector<Wywolanie> srodek = {
         mpz("MPK1"),
         {"API_ZWROC_DOKUMENT_NR_OBCY",
          {{"@ID_FIRMY", "1"}, {"@ID_MPZ", "1"}, {"@SYMBOL_DOKUMENTU", "FZK"}, {"@DATA_WYSTAWIENIA", "2026-03-10"},
@@ -111,18 +147,12 @@ TEST_P(DziennikZakupu, EveryCallCarriesTheValuesOfItsTable) {
           {"@SYMBOL_DOKUMENTU", "FZK"}, {"@TYP_DOKUMENTU", "RZK"}, {"@ROK", "2026"}, {"@MIESIAC", "3"},
           {"@NR_RAP", "NULL"}, {"@SYMBOL_KASY", "NULL"}, {"@DATA_ZAMKNIECIA_RK", "NULL"}, {"@SYMBOL_WALUTY", "PLN"},
           {"@KURS", "0"}, {"@ID_RACHUNKU_WB", "NULL"}, {"@NUMER_WB", "NULL"}, {"@OPIS", ""}, {"@NR_OBCY", ""}}},
-        {"DODAJ_REJESTR_ZAKUPU",
-         {{"@ID_REJESTRU_ALT", id}, {"@ID_ROK", "1"}, {"@ID_DOKUMENTU_ALT", dok}, {"@ID_KSIEGOWANIA_ALT", "NULL"},
-          {"@ID_MPZ", "1"}, {"@ID_MPK", "1"}, {"@ID_FIRMY", "1"}, {"@ID_REJESTRU_SLOWNIK", "3"},
-          {"@NUMER", w.numer ? "41" : "NULL"}, {"@TRANSAKCJA", "FZ/7/2026"}, {"@WYROZNIK", "W"},
-          {"@KOREKTA", "FZ/1/2026"}, {"@KONTO", "202-1"}, {"@ROK", "2026"}, {"@MIESIAC", "3"},
-          {"@KOMENTARZ", "Faktura FZ/7/2026"}, {"@DATA_WYSTAWIENIA", "2026-03-08"}, {"@DATA_WPLYWU", "2026-03-10"},
-          {"@TERMIN_ZAPLATY", "2026-04-07"}, {"@KWOTA", "369"}, {"@ODLICZENIE_VAT", odliczenie},
-          {"@PLATNOSC_OD_DATY", "DATA_WPLYWU"}}},
+        {"DODAJ_REJESTR_ZAKUPU", naglowek},
         {"API_DODAJ_KLUCZE_OBCE",
          {{"@ID_KLUCZ_OBCY", id}, {"@ID_REJESTRU_ALT", id}, {"@ID_KSIEGOWANIA_ALT", "NULL"}, {"@MPZ", "NULL"},
           {"@ID_FIRMY", "NULL"}}},
     };
+    oczekiwane.insert(oczekiwane.end(), srodek.begin(), srodek.end());
     if (w.sprzedawca)
         oczekiwane.push_back(
             {"API_UZUPELNIJ_SPRZEDAWCE", {{"@P_ID_DOKUMENTU_ALT", id}, {"@P_SPRZEDAWCA", "Dostawca S.A."}}});

@@ -266,11 +266,13 @@ TEST_F(RejestrZakupu, ParameterDumpUnderTestowanie) {
 }
 
 // One write of the posting and what its failure answers.
+enum Wymaga { Zawsze = 0, Rachunku = 1, Sprzedawcy = 2 };
 struct Zapis {
     const char* procedura;
     int nr;
     const char* prefiks;  // pblad before the message, UTF-8
     bool zostajeRejestr;  // the transfer's failure leaves the posted register
+    int wymaga = Zawsze;  // the versions that make this write
 };
 
 const Zapis kZapisy[] = {
@@ -281,18 +283,27 @@ const Zapis kZapisy[] = {
     {"API_DODAJ_DOKUMENT_KSIEGOWY_NR_OBCY", 1, "Błąd podczas dodawania dokumentu [2]-> ", false},
     {"DODAJ_REJESTR_ZAKUPU", 1, "Błąd podczas dodawania rejestru zakupu -> ", false},
     {"API_DODAJ_KLUCZE_OBCE", 1, "Błąd podczas dodawania rejestru zakupu -> ", false},
-    {"API_UZUPELNIJ_SPRZEDAWCE", 1, "Błąd podczas dodawania rejestru zakupu -> ", false},
+    {"API_UZUPELNIJ_SPRZEDAWCE", 1, "Błąd podczas dodawania rejestru zakupu -> ", false, Sprzedawcy},
     {"DODAJ_POZYCJE_REJESTRU_ZAKUPU", 1, "Błąd podczas dodawania rejestru zakupu -> ", false},
     {"DODAJ_POZYCJE_REJESTRU_ZAKUPU", 2, "Błąd podczas dodawania rejestru zakupu -> ", false},
     {"API_SPRAWDZ_RACHUNEK_BANKOWY_KTH", 1,
-     "Wystąpił błąd podczas sprawdzania rachunku bankowego (61109010140000071219812874)", true},
+     "Wystąpił błąd podczas sprawdzania rachunku bankowego (61109010140000071219812874)", true, Rachunku},
     {"API_DODAJ_PRZELEW", 1, "Wystąpił błąd podczas dodawania przelewu [{5A3E0001-0000-4000-8000-000000000021}] ",
-     true},
+     true, Rachunku},
 };
 
-TEST_F(RejestrZakupu, EveryFailedWriteLeavesNothingOfTheCallButWhatPbladReports) {
+struct WersjaKrokowa {
+    const char* metoda;
+    int ma;  // Rachunku | Sprzedawcy
+};
+
+class FaultWalk : public RejestrZakupu, public ::testing::WithParamInterface<WersjaKrokowa> {};
+
+TEST_P(FaultWalk, EveryFailedWriteLeavesNothingOfTheCallButWhatPbladReports) {
+    const std::string metoda = GetParam().metoda;
     const Stan przed = stan();
     for (const Zapis& z : kZapisy) {
+        if ((z.wymaga & GetParam().ma) != z.wymaga) continue;
         SCOPED_TRACE(std::string(z.procedura) + " #" + std::to_string(z.nr));
         control().exec("DELETE FROM przelewy");
         control().exec("DELETE FROM rejestry_zakupu");
@@ -304,8 +315,8 @@ TEST_F(RejestrZakupu, EveryFailedWriteLeavesNothingOfTheCallButWhatPbladReports)
         Zakup zakup;
         zakup["pRACHUNEK_BANKOWY"] = Value(kRachunek);
         zakup["pSPRZEDAWCA"] = Value("Dostawca");
-        const int linie = wierszeLogu("HurtRejestrZakupuDodaj_10_1_0");
-        OdpowiedzZakupu o = wyslij("HurtRejestrZakupuDodaj_10_1_0", zakup);
+        const int linie = wierszeLogu(metoda);
+        OdpowiedzZakupu o = wyslij(metoda, zakup);
         ASSERT_EQ(o.hr, 0) << o.bladCom;
         EXPECT_EQ(o.wynik, -1);
         ASSERT_EQ(control().calls(z.procedura).size(), static_cast<size_t>(z.nr)) << "the walk is out of step";
@@ -318,8 +329,8 @@ TEST_F(RejestrZakupu, EveryFailedWriteLeavesNothingOfTheCallButWhatPbladReports)
         } else {
             EXPECT_EQ(po, przed);  // the document this call created is gone again
         }
-        EXPECT_EQ(wierszeLogu("HurtRejestrZakupuDodaj_10_1_0"), linie + 1);
-        EXPECT_NE(log().find(cp(("(HurtRejestrZakupuDodaj_10_1_0) - " + o.blad).c_str())), std::string::npos);
+        EXPECT_EQ(wierszeLogu(metoda), linie + 1);
+        EXPECT_NE(log().find(cp(("(" + metoda + ") - " + o.blad).c_str())), std::string::npos);
         int otwarte = 0;
         for (const auto& e : control().journal()) {
             if (e.op == "BEGIN") ++otwarte;
@@ -329,6 +340,17 @@ TEST_F(RejestrZakupu, EveryFailedWriteLeavesNothingOfTheCallButWhatPbladReports)
         EXPECT_FALSE(modul().conn.connected());
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Wersje, FaultWalk,
+                         ::testing::Values(WersjaKrokowa{"HurtRejestrZakupuDodaj", Zawsze},
+                                           WersjaKrokowa{"HurtRejestrZakupuDodaj_7_1_0", Zawsze},
+                                           WersjaKrokowa{"HurtRejestrZakupuDodaj_8_7_0", Rachunku},
+                                           WersjaKrokowa{"HurtRejestrZakupuDodaj_10_1_0", Rachunku | Sprzedawcy},
+                                           WersjaKrokowa{"HurtRejestrZakupuDodaj_11_4_0", Rachunku | Sprzedawcy},
+                                           WersjaKrokowa{"HurtRejestrZakupuDodaj_12_7_0", Rachunku | Sprzedawcy},
+                                           WersjaKrokowa{"HurtRejestrZakupuDodaj_13_4_0", Rachunku | Sprzedawcy},
+                                           WersjaKrokowa{"HurtRejestrZakupuDodaj_13_5_0", Rachunku | Sprzedawcy}),
+                         [](const auto& info) { return std::string(info.param.metoda); });
 
 // A failed position whose compensating deletion fails too: pblad names
 // both, each text logged, and the register stays as the deletion left it.
@@ -376,6 +398,29 @@ TEST_F(RejestrZakupu, NullDocumentOfTheDeletionIsNotDeleted) {
     EXPECT_EQ(o.blad, "Błąd podczas dodawania rejestru zakupu -> odmowa");
     EXPECT_TRUE(control().calls("API_USUN_PUSTY_DOKUMENT").empty());
     EXPECT_TRUE(o.idDokumentu.isNull());
+}
+
+}  // namespace
+
+namespace {
+
+// A failed position of a register booked into a document that another
+// register holds: the register goes, the document stays and is not offered.
+TEST_F(RejestrZakupu, FoundDocumentIsLeftToItsOtherRegisters) {
+    ASSERT_EQ(wyslij(k870, Zakup{}).wynik, 0);
+    const Value dokument = jedna("SELECT id_dokumentu_alt FROM rejestry_zakupu");
+    Zakup z;
+    z["pID_REJESTRU_ALT"] = Value("{5A3E0001-0000-4000-8000-000000000022}");
+    control().clear();
+    control().injectFailure("DODAJ_POZYCJE_REJESTRU_ZAKUPU", 1, "odmowa");
+    OdpowiedzZakupu o = wyslij(k870, z);
+    EXPECT_EQ(o.wynik, -1);
+    EXPECT_EQ(o.blad, "Błąd podczas dodawania rejestru zakupu -> odmowa");
+    EXPECT_EQ(o.idDokumentu.asString(), dokument.asString());
+    EXPECT_EQ(control().calls("USUN_REJESTR_ZAKUPU").size(), 1u);
+    EXPECT_TRUE(control().calls("API_USUN_PUSTY_DOKUMENT").empty());
+    EXPECT_EQ(control().count("rejestry_zakupu"), 1);
+    EXPECT_EQ(control().count("dok_ksieg"), 1);
 }
 
 }  // namespace

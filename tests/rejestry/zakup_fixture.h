@@ -33,6 +33,7 @@ struct PozycjaZakupu {
     std::string mpk = "MPZ1", mpkVat = "";
     std::string stawka = "23", srodkiTrwale = "N", wyroznik = "T", towarUsluga = "T";
     std::string miesiacOdliczenia = "5", rokOdliczenia = "2026";
+    std::string odwrocony = "FALSE";  // CZY_VAT_ODWROCONY; empty: Null
 };
 
 inline std::string pakietZakupu(const std::vector<PozycjaZakupu>& rows, bool zTowarem = true,
@@ -46,6 +47,7 @@ inline std::string pakietZakupu(const std::vector<PozycjaZakupu>& rows, bool zTo
     if (zTowarem) fields += f("TOWAR_USLUGA", tekst);
     for (const char* n : {"ID_FIRMY", "ID_MPK_NETTO", "ID_MPK_VAT"}) fields += f(n, liczba);
     if (zOkresem) fields += f("MIESIAC_ODLICZENIA", liczba) + f("ROK_ODLICZENIA", liczba);
+    fields += f("CZY_VAT_ODWROCONY", "fieldtype=\"boolean\"");
     std::string r;
     for (const auto& p : rows) {
         r += "<ROW KWOTA_NETTO=\"" + p.netto + "\" KWOTA_VAT=\"" + p.vat + "\" KONTO_NETTO=\"" + p.kontoNetto +
@@ -56,6 +58,7 @@ inline std::string pakietZakupu(const std::vector<PozycjaZakupu>& rows, bool zTo
         if (zOkresem)
             r += (p.miesiacOdliczenia.empty() ? "" : " MIESIAC_ODLICZENIA=\"" + p.miesiacOdliczenia + "\"") +
                  (" ROK_ODLICZENIA=\"" + p.rokOdliczenia + "\"");
+        if (!p.odwrocony.empty()) r += " CZY_VAT_ODWROCONY=\"" + p.odwrocony + "\"";
         r += "/>";
     }
     return "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>" + fields +

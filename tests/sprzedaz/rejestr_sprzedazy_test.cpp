@@ -703,17 +703,22 @@ TEST_F(RejestrSprzedazy, StrayPostingThatCannotBeDeletedEndsTheKeyCheck) {
             "INSERT INTO ksiegowania (id_ksiegowania_alt, id_dokumentu, id_klucz_obcy, mpz, "
             "konto, kwota_wn) VALUES (?, ?, ?, 'MPZ1', '201-1', 100000)",
             {Value(posting), Value(document), Value(registerId)});
-    Rejestr r;
-    r.idRejestru = registerId;
-    Odpowiedz o = wyslij(r);
-    EXPECT_EQ(o.wynik, -1);
-    EXPECT_EQ(o.blad,
-              "Błąd podczas sprawdzania kluczy obcych -> Błąd podczas usuwania księgowań "
-              "pozarejestrowych");
-    EXPECT_EQ(ile("SELECT count(*) FROM ksiegowania WHERE id_klucz_obcy = ?", {Value(registerId)}),
-              2);
-    EXPECT_EQ(rejestry(), 0);
-    EXPECT_FALSE(modul().conn.connected());
+    // Version 12_1_0 raises the clean-up error with its code before the text.
+    for (const auto& [metoda, kod] : {std::pair{"HurtRejestrSprzedazyDodaj_9_6_0", ""},
+                                      std::pair{"HurtRejestrSprzedazyDodaj_12_1_0", "[70013]"}}) {
+        SCOPED_TRACE(metoda);
+        Rejestr r;
+        r.metoda = metoda;
+        r.idRejestru = registerId;
+        Odpowiedz o = wyslij(r);
+        EXPECT_EQ(o.wynik, -1);
+        EXPECT_EQ(o.blad, std::string("Błąd podczas sprawdzania kluczy obcych -> ") + kod +
+                              "Błąd podczas usuwania księgowań pozarejestrowych");
+        EXPECT_EQ(ile("SELECT count(*) FROM ksiegowania WHERE id_klucz_obcy = ?", {Value(registerId)}),
+                  2);
+        EXPECT_EQ(rejestry(), 0);
+        EXPECT_FALSE(modul().conn.connected());
+    }
 }
 
 // Step 18: an empty cost centre of a position is Null, also when the

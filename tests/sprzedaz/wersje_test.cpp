@@ -280,6 +280,21 @@ class WersjeRejestru : public dravolen::testing::SprzedazTest {
         return r;
     }
 
+    // Another register of the same kind under its own key and posting,
+    // with new register and document identifiers.
+    static Rejestr inny(Rejestr r, int n) {
+        const std::string nr = std::to_string(100 + n);
+        r.klucz = Value("{6B1D2C3A-0000-4000-8000-000000000" + nr + "}");
+        r.ksiegowania.replace(r.ksiegowania.find(kKsiegowanie), 38, "{A0000000-0000-4000-8000-000000000" + nr + "}");
+        r.idRejestru = r.idDokumentu = Value();
+        return r;
+    }
+    static Rejestr rsw(Rejestr r) {
+        r.typ = r.symbolRejestru = "RSW";
+        r.symbolDokumentu = "FVW";
+        return r;
+    }
+
     // The calls of the journal after the login, their values as text; a
     // GUID where the expectation has a new one counts as that.
     Dziennik zDziennika(const Dziennik& oczekiwany) {
@@ -324,5 +339,276 @@ INSTANTIATE_TEST_SUITE_P(Wersje, DziennikWersji, ::testing::ValuesIn(kWersje),
                              std::string n = info.param.metoda;
                              return n == "HurtRejestrSprzedazyDodaj" ? std::string("v1") : "v" + n.substr(26);
                          });
+
+// --- the parameter dump (10_1_0 on)
+
+class ZrzutWersji : public WersjeRejestru {
+  protected:
+    void testowanie(const std::string& wartosc) {
+        writeIni("ZAPISAC_BLAD_DO_PLIKU=T\r\nTESTOWANIE=" + wartosc + "\r\nCZY_DEBUGOWANIE=N\r\nZAPISAC_LOG_DO_BAZY=N\r\n");
+        // The object reads the settings when it is created.
+        object->Release();
+        object = new dravolen::service::KsiegowanieObiekt();
+    }
+    static std::string zrzut(const Rejestr& r, bool zafiskalizowany) {
+        std::string t = "PARAMETRY:\r\n    pLogin: test\r\n    pTYP_DOKUMENTU:RS\r\n    pID_REJESTRU_ALT: [NULL]"
+                        "\r\n    pID_DOKUMENTU_ALT: [NULL]\r\n    pID_KLUCZ_OBCY: " + r.klucz.asString() +
+                        "\r\n    pSYMBOL_DOKUMENTU:FVS\r\n    pMIESIAC: 3\r\n    pROK: 2026"
+                        "\r\n    pDATA_WYSTAWIENIA_DOK: 2026-03-13 00:00:00\r\n    pSYMBOL_REJESTRU: RS"
+                        "\r\n    pMPZ: MPZ1\r\n    pMPK: MPK1\r\n    pID_FIRMY: 94\r\n    pTRANSAKCJA: FV/1/2026"
+                        "\r\n    pWYROZNIK: W\r\n    pKONTO: 203-006125-000001\r\n    pKOMENTARZ: Faktura FV/1/2026"
+                        "\r\n    pDATA_WYSTAWIENIA: 2026-03-15 00:00:00\r\n    pDATA_SPRZEDAZY: 2026-03-14 00:00:00"
+                        "\r\n    pTERMIN_ZAPLATY: 2026-04-14 00:00:00\r\n    pKWOTA: 123,00\r\n    pWALUTA: ,50"
+                        "\r\n    pSYMBOL_WALUTY: PLN\r\n    pKURS_KSIEG: 4,10\r\n    pKURS_VAT: 4,26"
+                        "\r\n    pOKR_DATY_OB_PODATK: DS\r\n    pObslugaKsiegowan: T\r\n    pWERYFIKACJA: weryfikacja"
+                        "\r\n    pAKTUALIZUJ: N\r\n    pSYMBOL_RODZAJU_FAKTURY: FK\r\n    pSPRZEDAWCA: Jan Nowak";
+        if (zafiskalizowany) t += "\r\n    pZafiskalizowany: t";
+        return t + "\r\n    pPozycje: " + r.pozycje + "\r\n    pKsiegowania: " + r.ksiegowania +
+               "\r\n    pTransakcjePowiazane: " + r.transakcjePowiazane +
+               "\r\n    pKsiegowaniaDoAktualizacji: " + r.doAktualizacji;
+    }
+    Rejestr doZrzutu(const char* metoda) {
+        Rejestr r = pelny(metoda);
+        r.idRejestru = Value();
+        r.waluta = 5000;
+        r.kursVat = 42599;  // a rate shows two of its four decimals
+        r.weryfikacja = "weryfikacja";
+        return r;
+    }
+};
+
+TEST_F(ZrzutWersji, WrittenAfterTheLoginWithEachVersionsLines) {
+    testowanie("t");
+    int n = 0;
+    for (const auto& [metoda, zafiskalizowany] : {std::pair{"HurtRejestrSprzedazyDodaj_10_1_0", false},
+                                                  std::pair{"HurtRejestrSprzedazyDodaj_11_5_0", true},
+                                                  std::pair{"HurtRejestrSprzedazyDodaj_12_1_0", true}}) {
+        SCOPED_TRACE(metoda);
+        Rejestr r = inny(doZrzutu(metoda), n++);
+        const std::string bylo = log();
+        Odpowiedz o = wyslij(r);
+        EXPECT_EQ(o.wynik, 0) << o.blad;
+        const std::string wpis = cp(("(" + std::string(metoda) + ") - " + zrzut(r, zafiskalizowany)).c_str());
+        EXPECT_NE(log().find(wpis, bylo.size()), std::string::npos) << log().substr(bylo.size());
+    }
+}
+
+TEST_F(ZrzutWersji, NoneWithoutTheSettingBeforeTenOneOrBeforeTheLogin) {
+    struct Przypadek {
+        const char *metoda, *testowanie, *aktualizuj, *login;
+    };
+    int n = 0;
+    for (const Przypadek& c : {Przypadek{"HurtRejestrSprzedazyDodaj_10_1_0", "N", "N", "test"},
+                               Przypadek{"HurtRejestrSprzedazyDodaj_11_5_0", "", "N", "test"},
+                               Przypadek{"HurtRejestrSprzedazyDodaj_9_6_0", "T", "N", "test"},
+                               Przypadek{"HurtRejestrSprzedazyDodaj", "T", "N", "test"},
+                               Przypadek{"HurtRejestrSprzedazyDodaj_12_1_0", "T", "X", "test"},
+                               Przypadek{"HurtRejestrSprzedazyDodaj_12_1_0", "T", "N", "nieznany"}}) {
+        SCOPED_TRACE(std::string(c.metoda) + " " + c.testowanie + " " + c.aktualizuj + " " + c.login);
+        testowanie(c.testowanie);
+        Rejestr r = doZrzutu(c.metoda);
+        r.aktualizuj = c.aktualizuj;
+        r.login = c.login;
+        wyslij(inny(r, n++));
+        EXPECT_EQ(log().find("PARAMETRY:"), std::string::npos);
+    }
+}
+
+// --- the seller and the fiscalisation flag
+
+TEST_F(WersjeRejestru, EmptySellerIsSentAsEmptyTextForBothKinds) {
+    for (bool wewnetrzny : {false, true}) {
+        SCOPED_TRACE(wewnetrzny ? "RSW" : "RS");
+        control().clear();
+        Rejestr r = inny(pelny("HurtRejestrSprzedazyDodaj_10_1_0"), wewnetrzny);
+        if (wewnetrzny) r = rsw(r);
+        r.sprzedawca = "";
+        Odpowiedz o = wyslij(r);
+        ASSERT_EQ(o.wynik, 0) << o.blad;
+        auto seller = control().calls("API_UZUPELNIJ_SPRZEDAWCE");
+        ASSERT_EQ(seller.size(), 1u);
+        EXPECT_EQ(seller[0].param("@P_SPRZEDAWCA").kind(), dravolen::ValueKind::String);
+        EXPECT_EQ(seller[0].param("@P_SPRZEDAWCA").asString(), "");
+        EXPECT_EQ(seller[0].param("@P_ID_DOKUMENTU_ALT").asString(), o.idRejestru.asString());
+        EXPECT_EQ(jedna("SELECT sprzedawca FROM rejestry_sprzedazy WHERE id_rejestru_alt = ?", {o.idRejestru})
+                      .asString(),
+                  "");
+    }
+}
+
+TEST_F(WersjeRejestru, FiscalisationFlagOnlyForTAndOnlyOnRSHeaders) {
+    const std::pair<const char*, const char*> przypadki[] = {
+        {"T", "True"}, {"t", "True"}, {"", "False"}, {"N", "False"}, {"TAK", "False"}, {" T", "False"}};
+    int n = 0;
+    for (const char* metoda : {"HurtRejestrSprzedazyDodaj_11_5_0", "HurtRejestrSprzedazyDodaj_12_1_0"})
+        for (const auto& [flaga, wartosc] : przypadki) {
+            SCOPED_TRACE(std::string(metoda) + " '" + flaga + "'");
+            control().clear();
+            Rejestr r = inny(pelny(metoda), n++);
+            r.zafiskalizowany = flaga;
+            ASSERT_EQ(wyslij(r).wynik, 0);
+            const char* naglowek = std::string(metoda).ends_with("12_1_0") ? "DODAJ__REJESTR_SPRZEDAZY"
+                                                                           : "DODAJ_REJESTR_SPRZEDAZY";
+            EXPECT_EQ(control().calls(naglowek).at(0).param("@P_RSK_ZAFISKALIZOWANY").debugText(), wartosc);
+        }
+    control().clear();
+    Rejestr r = rsw(inny(pelny("HurtRejestrSprzedazyDodaj_12_1_0"), n));
+    r.zafiskalizowany = "T";
+    ASSERT_EQ(wyslij(r).wynik, 0);
+    EXPECT_FALSE(control().calls("DODAJ_REJESTR_SPRZEDAZY_WEW").at(0).hasParam("@P_RSK_ZAFISKALIZOWANY"));
+}
+
+// --- the versions before 9_6_0
+
+TEST_F(WersjeRejestru, OlderVersionsBookAPartlyDatedCorrectionAndPositionsWithoutCurrencyFields) {
+    const std::string pola = dravolen::testing::field("KWOTA_NETTO", dravolen::testing::kMoney) +
+                             dravolen::testing::field("KWOTA_VAT", dravolen::testing::kMoney) +
+                             dravolen::testing::field("KONTO_NETTO", dravolen::testing::kText) +
+                             dravolen::testing::field("KONTO_VAT", dravolen::testing::kText) +
+                             dravolen::testing::field("SYMBOL_ST_VAT", dravolen::testing::kText) +
+                             dravolen::testing::field("MPK_NETTO", dravolen::testing::kText) +
+                             dravolen::testing::field("MPK_VAT", dravolen::testing::kText) +
+                             dravolen::testing::field("KOMENTARZ_NETTO", dravolen::testing::kText) +
+                             dravolen::testing::field("KOMENTARZ_VAT", dravolen::testing::kText) +
+                             dravolen::testing::field("ID_MPK_NETTO", "fieldtype=\"i4\"") +
+                             dravolen::testing::field("ID_MPK_VAT", "fieldtype=\"i4\"");
+    int n = 0;
+    for (const char* metoda : {"HurtRejestrSprzedazyDodaj", "HurtRejestrSprzedazyDodaj_8_2_0",
+                               "HurtRejestrSprzedazyDodaj_8_7_0", "HurtRejestrSprzedazyDodaj_9_1_0"}) {
+        SCOPED_TRACE(metoda);
+        Rejestr r = inny(pelny(metoda), n++);
+        r.wyroznik = "OUFK";
+        r.dataPotwKor = r.dataPotwKorKlient = Value();
+        r.pozycje = dravolen::testing::packet(
+            pola, "<ROW KWOTA_NETTO=\"-100\" KWOTA_VAT=\"-23\" KONTO_NETTO=\"700\" KONTO_VAT=\"221\" SYMBOL_ST_VAT=\"23\""
+                  " MPK_NETTO=\"MPK1\" MPK_VAT=\"\" KOMENTARZ_NETTO=\"k\" KOMENTARZ_VAT=\"v\"/>");
+        r.kwota = -1230000;
+        Odpowiedz o = wyslij(r);
+        EXPECT_EQ(o.wynik, 0) << o.blad;
+        EXPECT_EQ(o.blad, "");
+    }
+    // Version 9_6_0 refuses the same correction.
+    Rejestr r = inny(pelny("HurtRejestrSprzedazyDodaj_9_6_0"), n);
+    r.wyroznik = "OUFK";
+    r.dataPotwKor = r.dataPotwKorKlient = Value();
+    r.pozycje = dravolen::testing::pozycje({Pozycja{"-100.00", "-23.00", "700", "221", "MPK1", ""}});
+    EXPECT_EQ(wyslij(r).wynik, -1);
+}
+
+TEST_F(WersjeRejestru, OlderVersionsLookUpOnlyPLNAndGiveANewDocumentTheCallersRate) {
+    int n = 0;
+    for (const char* metoda : {"HurtRejestrSprzedazyDodaj", "HurtRejestrSprzedazyDodaj_8_7_0",
+                               "HurtRejestrSprzedazyDodaj_9_1_0"})
+        for (const char* waluta : {"pln", "EUR"}) {
+            SCOPED_TRACE(std::string(metoda) + " " + waluta);
+            control().clear();
+            Rejestr r = inny(pelny(metoda), n);
+            r.idDokumentu = Value("{D0000000-0000-4000-8000-0000000003" + std::to_string(10 + n++) + "}");
+            r.symbolWaluty = waluta;
+            Odpowiedz o = wyslij(r);
+            ASSERT_EQ(o.wynik, 0) << o.blad;
+            EXPECT_TRUE(control().calls("API_ZWROC_DOKUMENT_NR_OBCY").empty());
+            EXPECT_TRUE(control().calls("API_ZWROC_DOKUMENT_WALUTA").empty());
+            auto dokument = control().calls("API_DODAJ_DOKUMENT_KSIEGOWY_NR_OBCY");
+            ASSERT_EQ(dokument.size(), 1u);
+            EXPECT_EQ(dokument[0].param("@ID_DOKUMENTU_ALT").asString(), r.idDokumentu.asString());
+            EXPECT_EQ(dokument[0].param("@KURS").debugText(), "4.1234");
+            EXPECT_EQ(o.idDokumentu.asString(), r.idDokumentu.asString());
+        }
+}
+
+TEST_F(WersjeRejestru, PLNDocumentFoundByTheLookupIsUsedWithoutARate) {
+    control().exec("INSERT INTO dok_ksieg (id_dokumentu_alt, id_firmy, id_mpz, typ, symbol, rok, miesiac, symbol_waluty)"
+                   " VALUES ('{D0000000-0000-4000-8000-0000000004A1}', 94, 52, 'RS', 'FVS', 2026, 3, 'PLN')");
+    Rejestr r = pelny("HurtRejestrSprzedazyDodaj_8_2_0");
+    r.idRejestru = r.idDokumentu = Value();
+    Odpowiedz o = wyslij(r);
+    ASSERT_EQ(o.wynik, 0) << o.blad;
+    EXPECT_EQ(o.idDokumentu.asString(), "{D0000000-0000-4000-8000-0000000004A1}");
+    EXPECT_TRUE(control().calls("API_DODAJ_DOKUMENT_KSIEGOWY_NR_OBCY").empty());
+}
+
+TEST_F(WersjeRejestru, FirstVersionCutsThePostingCommentToItsWidth) {
+    const std::string komentarz(60, 'k');
+    for (const auto& [metoda, szerokosc] : {std::pair{"HurtRejestrSprzedazyDodaj", 30u},
+                                            std::pair{"HurtRejestrSprzedazyDodaj_8_2_0", 60u}}) {
+        SCOPED_TRACE(metoda);
+        control().clear();
+        Rejestr r = inny(pelny(metoda), szerokosc);
+        r.ksiegowania.replace(r.ksiegowania.find("KOMENTARZ=\"FV/1\""), 16, "KOMENTARZ=\"" + komentarz + "\"");
+        ASSERT_EQ(wyslij(r).wynik, 0);
+        EXPECT_EQ(control().calls("API_DODAJ_KSIEGOWANIE_RS").at(0).param("@KOMENTARZ").asString(),
+                  komentarz.substr(0, szerokosc));
+    }
+}
+
+TEST_F(WersjeRejestru, CustomersConfirmationDateOfNineOneReachesOnlyTheRSHeader) {
+    Rejestr r = rsw(inny(pelny("HurtRejestrSprzedazyDodaj_9_1_0"), 0));
+    ASSERT_EQ(wyslij(r).wynik, 0);
+    for (const auto& e : control().journal())
+        EXPECT_FALSE(e.hasParam("@P_DATA_POTW_KOR_KLIENT")) << e.name;
+    EXPECT_EQ(control().calls("DODAJ_REJESTR_SPRZEDAZY_WEW").size(), 1u);
+}
+
+// --- 12_1_0: the register to replace found by its key
+
+class ZamianaPoKluczu : public WersjeRejestru {
+  protected:
+    Odpowiedz zaksieguj(const char* typ) {
+        Rejestr r = pelny("HurtRejestrSprzedazyDodaj_12_1_0");
+        if (std::string(typ) == "RSW") r = rsw(r);
+        r.idDokumentu = Value();
+        Odpowiedz o = wyslij(r);
+        EXPECT_EQ(o.wynik, 0) << o.blad;
+        control().clear();
+        return o;
+    }
+    Rejestr ponownie(const char* typ, const char* id) {
+        Rejestr r = pelny("HurtRejestrSprzedazyDodaj_12_1_0");
+        if (std::string(typ) == "RSW") r = rsw(r);
+        r.idRejestru = Value(id);
+        r.idDokumentu = Value();
+        r.aktualizuj = "T";
+        return r;
+    }
+};
+
+TEST_F(ZamianaPoKluczu, AnRSRegisterIsReplacedUnderTheIdentifierItWasBookedWith) {
+    zaksieguj("RS");
+    Odpowiedz o = wyslij(ponownie("RS", "{B0000000-0000-4000-8000-0000000000B9}"));
+    EXPECT_EQ(o.wynik, 90002) << o.blad;
+    EXPECT_EQ(o.idRejestru.asString(), kRejestr);
+    EXPECT_EQ(control().calls("API_KLUCZE_OBCE_ZWROC_ID_REJESTRU").size(), 1u);
+    EXPECT_EQ(control().calls("USUN_REJESTR_SPRZEDAZY").at(0).param("@ID_REJESTRU_ALT").asString(), kRejestr);
+    auto naglowek = control().calls("DODAJ__REJESTR_SPRZEDAZY");
+    ASSERT_EQ(naglowek.size(), 1u);
+    EXPECT_EQ(naglowek[0].param("@ID_REJESTRU_ALT").asString(), kRejestr);
+    EXPECT_EQ(naglowek[0].param("@NUMER").asInt(), 1);  // the same profit centre keeps the number
+    EXPECT_EQ(control().count("rejestry_sprzedazy"), 1);
+    EXPECT_EQ(ile("SELECT count(*) FROM rejestry_sprzedazy WHERE id_rejestru_alt = ?", {Value(kRejestr)}), 1);
+}
+
+TEST_F(ZamianaPoKluczu, AnRSWRegisterIsReplacedUnderTheCallersIdentifierWithoutALookup) {
+    zaksieguj("RSW");
+    Odpowiedz o = wyslij(ponownie("RSW", kRejestr));
+    EXPECT_EQ(o.wynik, 90002) << o.blad;
+    EXPECT_TRUE(control().calls("API_KLUCZE_OBCE_ZWROC_ID_REJESTRU").empty());
+    EXPECT_EQ(control().calls("USUN_REJESTR_SPRZEDAZY_WEW").size(), 1u);
+}
+
+TEST_F(ZamianaPoKluczu, AKeyWithoutARegisterEndsTheCallWithNothingDeletedOrWritten) {
+    zaksieguj("RS");
+    control().exec("UPDATE klucze_obce SET id_rejestru_alt = NULL");
+    const std::int64_t rejestry = control().count("rejestry_sprzedazy");
+    Odpowiedz o = wyslij(ponownie("RS", "{B0000000-0000-4000-8000-0000000000B9}"));
+    EXPECT_EQ(o.wynik, -1);
+    EXPECT_EQ(o.blad, "Błąd podczas sprawdzania kluczy obcych -> Could not convert variant of type (Null) into type "
+                      "(String)");
+    EXPECT_TRUE(o.idRejestru.isNull());
+    EXPECT_TRUE(control().calls("USUN_REJESTR_SPRZEDAZY").empty());
+    EXPECT_TRUE(control().calls("DODAJ__REJESTR_SPRZEDAZY").empty());
+    EXPECT_TRUE(control().calls("LOG_IMPORT_REJESTRY_SPRZEDAZY").empty());
+    EXPECT_EQ(control().count("rejestry_sprzedazy"), rejestry);
+}
 
 }  // namespace

@@ -113,6 +113,24 @@ const ValueCase kValues[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ValueRange, ::testing::ValuesIn(kValues));
 
+// A variant written as a date goes as a date, as a script's date literal
+// does; anything else, a near-date included, goes as text.
+TEST(VariantArgument, ADateShapedVariantGoesAsADate) {
+    struct Case {
+        const char* text;
+        com::VARTYPE vt;
+    } cases[] = {{"2026-03-20", com::VT_DATE},       {"2026-03-20 10:30", com::VT_DATE},
+                 {"2026-03-20T10:30:15", com::VT_DATE}, {"2026-03-20x", com::VT_BSTR},
+                 {"2026-02-30", com::VT_BSTR},         {"{6B1D2C3A-0000-4000-8000-000000000001}", com::VT_BSTR},
+                 {"20", com::VT_BSTR}};
+    for (const auto& c : cases) {
+        com::Variant v(variantForParameter(com::VT_VARIANT, Argument{false, c.text}));
+        EXPECT_EQ(v.get()->vt, c.vt) << c.text;
+    }
+    com::Variant d(variantForParameter(com::VT_VARIANT, Argument{false, "2026-03-20 12:00"}));
+    EXPECT_EQ(d.get()->date, 46101.5);
+}
+
 TEST_F(CallTest, ALongIsPassedAtItsLimits) {
     EXPECT_EQ(call("Policz", {"pIlosc=-2147483648", "pCena=1"}), 0);
     EXPECT_EQ(out.str().substr(0, out.str().find('\n')), "pSuma=-2147483648");
