@@ -174,6 +174,31 @@ CREATE TABLE IF NOT EXISTS rejestry_sprzedazy (
   id_aplikacji TEXT
 );
 CREATE INDEX IF NOT EXISTS rejestry_sprzedazy_dokument ON rejestry_sprzedazy (id_dokumentu_alt);
+-- What a register posted by one procedure brings beyond the step-by-step
+-- columns, and that procedure's log of every call.
+CREATE TABLE IF NOT EXISTS rejestry_sprzedazy_hurt (
+  id_rejestru_alt TEXT PRIMARY KEY REFERENCES rejestry_sprzedazy(id_rejestru_alt) ON DELETE CASCADE,
+  weryfikacja TEXT,
+  symbol_rodzaju_faktury TEXT,
+  korekta_zbiorcza TEXT,
+  data_dostawy REAL,
+  rodzaj_platnosci TEXT,
+  typ_faktury TEXT,
+  dane_xml TEXT,
+  transakcje_powiazane TEXT,
+  ksiegowania_do_aktualizacji TEXT
+);
+CREATE TABLE IF NOT EXISTS log_hurt_rejestry_sprzedazy (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  id_rejestru_alt TEXT, id_klucz_obcy TEXT, typ_dokumentu TEXT, id_dokumentu_alt TEXT, symbol_dokumentu TEXT,
+  rok_ewidencji INTEGER, miesiac_ewidencji INTEGER, data_wystawienia_dok REAL, id_firmy INTEGER, mpz TEXT,
+  mpk TEXT, symbol_rejestru TEXT, transakcja TEXT, wyroznik TEXT, korekta TEXT, konto_brutto TEXT,
+  komentarz TEXT, data_wystawienia REAL, data_sprzedazy REAL, data_ob_podatk REAL, data_potw_kor REAL,
+  data_potw_kor_klient REAL, termin_zaplaty REAL, kwota_brutto, waluta_brutto, symbol_waluty TEXT,
+  kurs_ksieg, kurs_vat, okr_daty_ob_podatk TEXT, obsluga_ksiegowan TEXT, weryfikacja TEXT, aktualizuj TEXT,
+  symbol_rodzaju_faktury TEXT, sprzedawca TEXT, zafiskalizowany TEXT, pozycje TEXT, ksiegowania TEXT,
+  transakcje_powiazane TEXT, ksiegowania_do_aktualizacji TEXT, data_dostawy REAL, korekta_zbiorcza TEXT
+);
 CREATE INDEX IF NOT EXISTS rejestry_sprzedazy_numeracja ON rejestry_sprzedazy (id_rejestru_slownik, id_rok);
 CREATE TABLE IF NOT EXISTS pozycje_rejestru_sprzedazy (
   id_pozycji INTEGER PRIMARY KEY,  -- no AUTOINCREMENT: one page less written per position

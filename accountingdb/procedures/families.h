@@ -56,6 +56,9 @@ void registerInvoiceRowProcedures(Catalogue& c);
 // The trade system's log of documents.
 void registerDocumentLogProcedures(Catalogue& c);
 
+// The sales register posted by one procedure, and its database log.
+void registerSalesRegisterHurtProcedures(Catalogue& c);
+
 inline void registerAllProcedures(Catalogue& c) {
     registerSessionProcedures(c);
     registerImportLogProcedures(c);
@@ -65,6 +68,7 @@ inline void registerAllProcedures(Catalogue& c) {
     registerAutoEntryProcedures(c);
     registerDocumentQueries(c);
     registerSalesPostingProcedures(c);
+    registerSalesRegisterHurtProcedures(c);
     registerDocumentPostingProcedures(c);
     registerBankStatementProcedures(c);
     registerCashReportProcedures(c);
