@@ -7,7 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "service/jedna_procedura.h"
 #include "tests/sprzedaz/sprzedaz_fixture.h"
+#include "tests/support/wywolanie.h"
 
 namespace {
 
@@ -199,5 +201,68 @@ TEST_P(SprzedazHurt, RefusedFlagOrFailedLoginWritesNothingAndLeavesTheMessage) {
 
 INSTANTIATE_TEST_SUITE_P(Wersje, SprzedazHurt, ::testing::ValuesIn(kWersjeHurt),
                          [](const auto& info) { return "v" + std::string(info.param.metoda).substr(26); });
+
+// The message of 16_6_0 goes back through a parameter that the type
+// library declares [in]: written under COM's ownership rule after a call
+// that did not raise, and only where the caller's pointer leads.
+class KomunikatZKsiegowan : public SprzedazTest {
+  protected:
+    std::map<std::string, Value> argumenty(const char* klucz) {
+        return {{"plogin", Value("test")}, {"pPozycje", Value(Rejestr{}.pozycje)}, {"pTYP_DOKUMENTU", Value("RS")},
+                {"pID_KLUCZ_OBCY", Value(klucz)}, {"pSYMBOL_DOKUMENTU", Value("FVS")}, {"pMIESIAC", Value(3)},
+                {"pROK", Value(2026)}, {"pDATA_WYSTAWIENIA_DOK", Value(dravolen::DateTime{oleDate(2026, 3, 15)})},
+                {"pSYMBOL_REJESTRU", Value("RS")}, {"pMPZ", Value("MPZ1")}, {"pMPK", Value("MPK1")},
+                {"pID_FIRMY", Value(1)}, {"pTRANSAKCJA", Value("FV/9/2026")}, {"pKONTO", Value("201-1")},
+                {"pKWOTA", Value(dravolen::Currency::fromScaled(1230000))}, {"pSYMBOL_WALUTY", Value("PLN")},
+                {"pObslugaKsiegowan", Value("N")}, {"pAKTUALIZUJ", Value("N")},
+                {"pKomunikatZKsiegowan", Value("od klienta")}};
+    }
+};
+
+TEST_F(KomunikatZKsiegowan, ByReferenceTheCallerGetsTheMessageByValueOrOmittedNothingIsHarmed) {
+    using dravolen::testing::Przekazanie;
+    const std::pair<Przekazanie, const char*> przypadki[] = {
+        {Przekazanie::PrzezReferencje, "{6B1D2C3A-0000-4000-8000-0000000009A1}"},
+        {Przekazanie::PrzezWartosc, "{6B1D2C3A-0000-4000-8000-0000000009A2}"},
+        {Przekazanie::Pominiety, "{6B1D2C3A-0000-4000-8000-0000000009A3}"}};
+    for (const auto& [jak, klucz] : przypadki) {
+        SCOPED_TRACE(klucz);
+        auto w = dravolen::testing::wywolaj(object, "HurtRejestrSprzedazyDodaj_16_6_0", argumenty(klucz),
+                                            {{"pKomunikatZKsiegowan", jak}});
+        ASSERT_EQ(w.hr, 0) << w.bladCom;
+        EXPECT_EQ(w.wynik, 0) << w.blad;
+        const std::string komunikat = dravolen::text::utf16ToUtf8(w.wyjscia["pKomunikatZKsiegowan"].asWString());
+        if (jak == Przekazanie::PrzezReferencje)
+            EXPECT_EQ(komunikat.rfind("Zaksięgowano rejestr ", 0), 0u) << komunikat;
+        else if (jak == Przekazanie::PrzezWartosc)
+            EXPECT_EQ(komunikat, "od klienta");  // the caller's own string, untouched
+        EXPECT_EQ(ile("SELECT count(*) FROM klucze_obce WHERE id_klucz_obcy = ?", {Value(klucz)}), 1);
+    }
+}
+
+TEST_F(KomunikatZKsiegowan, ANullMessageEmptiesTheTextAndANullPointerIsLeftAlone) {
+    dravolen::service::OdpowiedzJednejProcedury odpowiedz;
+    odpowiedz.wynik = 0;
+    odpowiedz.komunikat = std::u16string();
+    dravolen::com::BSTR tekst = dravolen::com::allocBstr(u"stary");
+    dravolen::com::LONG wynik = 5;
+    dravolen::service::ZwrocOdpowiedz(odpowiedz, nullptr, &wynik, &tekst);
+    EXPECT_EQ(dravolen::com::bstrView(tekst), u"");
+    EXPECT_EQ(wynik, 0);
+    dravolen::service::ZwrocOdpowiedz(odpowiedz, nullptr, &wynik, nullptr);  // no pointer: nothing written
+    dravolen::com::SysFreeString(tekst);
+    // Through the object: a procedure answering Null empties the caller's text.
+    control().forceAnswer("DODAJ_REJESTR_SPRZEDAZY_HURT", 1, {0, {{"@P_KOMUNIKAT_Z_KSIEGOWAN", Value()}}, {}});
+    auto w = dravolen::testing::wywolaj(object, "HurtRejestrSprzedazyDodaj_16_6_0",
+                                        argumenty("{6B1D2C3A-0000-4000-8000-0000000009B1}"));
+    EXPECT_EQ(w.wynik, 0);
+    EXPECT_EQ(w.wyjscia["pKomunikatZKsiegowan"].asWString(), u"");
+    // A second call on the object sends Null as the message's input again.
+    control().clear();
+    w = dravolen::testing::wywolaj(object, "HurtRejestrSprzedazyDodaj_16_6_0",
+                                   argumenty("{6B1D2C3A-0000-4000-8000-0000000009B2}"));
+    ASSERT_EQ(control().calls("DODAJ_REJESTR_SPRZEDAZY_HURT").size(), 1u);
+    EXPECT_TRUE(control().calls("DODAJ_REJESTR_SPRZEDAZY_HURT")[0].param("@P_KOMUNIKAT_Z_KSIEGOWAN").isNull());
+}
 
 }  // namespace
