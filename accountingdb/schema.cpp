@@ -430,6 +430,34 @@ CREATE TABLE IF NOT EXISTS pozycje_raportu_kasowego (
   kwota_przychod MONEY NOT NULL DEFAULT 0 CHECK (typeof(kwota_przychod) = 'integer'),
   kwota_rozchod MONEY NOT NULL DEFAULT 0 CHECK (typeof(kwota_rozchod) = 'integer')
 );
+-- Warehouse documents: the sibling system's dictionaries of counterparties
+-- and cost centres, and the database's copy of each call's parameters.
+CREATE TABLE IF NOT EXISTS znt_kontrahenci (
+  id_znt TEXT PRIMARY KEY COLLATE PL_CI,
+  id_kth_alt TEXT NOT NULL,
+  nazwa TEXT
+);
+CREATE TABLE IF NOT EXISTS znt_mpk (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  id_firmy INTEGER NOT NULL REFERENCES firmy(id_firmy),
+  id_znt TEXT NOT NULL COLLATE PL_CI,
+  kod_mpz TEXT NOT NULL COLLATE PL_CI,
+  UNIQUE (id_firmy, id_znt)
+);
+CREATE TABLE IF NOT EXISTS sprzedawcy_dm (
+  id_klucz_obcy TEXT PRIMARY KEY,
+  sprzedawca TEXT
+);
+CREATE TABLE IF NOT EXISTS log_hurt_dm (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  dane TEXT,
+  id_firmy INTEGER,
+  mpz TEXT,
+  id_klucz_obcy TEXT,
+  aktualizuj TEXT,
+  sprzedawca TEXT,
+  dokumenty_przyjecia TEXT
+);
 CREATE TABLE IF NOT EXISTS uzytkownicy (
   id_uzytkownika INTEGER PRIMARY KEY,
   nazwa TEXT NOT NULL UNIQUE COLLATE PL_CI

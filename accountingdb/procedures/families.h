@@ -35,6 +35,8 @@ void registerDocumentPostingProcedures(Catalogue& c);
 void registerBankStatementProcedures(Catalogue& c);
 // The cash report posted by one procedure.
 void registerCashReportProcedures(Catalogue& c);
+// Warehouse documents: keys, counterparties, sibling cost centres, the log.
+void registerWarehouseDocumentProcedures(Catalogue& c);
 // The protocol of an application's interface.
 void registerProtocolProcedures(Catalogue& c);
 // The contractor dictionary of the sibling contractor service.
@@ -70,6 +72,7 @@ inline void registerAllProcedures(Catalogue& c) {
     registerDocumentPostingProcedures(c);
     registerBankStatementProcedures(c);
     registerCashReportProcedures(c);
+    registerWarehouseDocumentProcedures(c);
     registerProtocolProcedures(c);
     registerContractorProcedures(c);
     registerTransactionUpdateProcedures(c);
