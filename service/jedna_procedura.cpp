@@ -59,9 +59,10 @@ private:
     bool Logowanie() { return ZalogujDoMetody(m_, a_.tekst("plogin"), o_.pblad, w_.kontekst); }
 
     void Zrzut(const std::string& kontekst, bool poBledzie = false) {
-        const bool wlaczony = w_.zrzut == RegulaZrzutu::Zawsze ||
-                              (w_.zrzut == RegulaZrzutu::GdyTestowanie && flagaWlaczona(m_.Testowanie)) ||
-                              (w_.zrzut == RegulaZrzutu::PoBledzie && poBledzie);
+        const bool wlaczony =
+            poBledzie ? w_.zrzut == RegulaZrzutu::PoBledzie
+                      : w_.zrzut == RegulaZrzutu::Zawsze ||
+                            (w_.zrzut == RegulaZrzutu::GdyTestowanie && flagaWlaczona(m_.Testowanie));
         if (!wlaczony) return;
         try {
             std::vector<zrzut::Pozycja> pozycje;
