@@ -33,6 +33,10 @@ INSERT INTO konta (id_firmy, id_rok, konto, nazwa) VALUES
 INSERT INTO slownik_dokumentow (id_firmy, typ, symbol) VALUES (1, 'FS', 'FV'), (1, 'FZ', 'FZ');
 INSERT INTO slownik_dokumentow (id_firmy, typ, symbol) VALUES (1, 'RS', 'FVS'), (1, 'RSW', 'FVW');
 INSERT INTO slownik_dokumentow (id_firmy, typ, symbol) VALUES (1, 'WB', 'WB'), (1, 'RK', 'RK');
+INSERT INTO slownik_dokumentow (id_firmy, typ, symbol) VALUES (1, 'DP', 'WZ');
+INSERT INTO znt_kontrahenci (id_znt, id_kth_alt, nazwa)
+  VALUES ('K0001', '{C7A1E001-0000-4000-8000-000000000001}', 'Odbiorca Demonstracyjny');
+INSERT INTO znt_mpk (id_firmy, id_znt, kod_mpz) VALUES (1, 'K17', 'MPK1');
 INSERT INTO rachunki_bankowe_firmy (id_rachunku, id_firmy, rachunek, mpz)
   VALUES ('{B0A7C001-0000-4000-8000-000000000001}', 1, '61109010140000071219812874', 'MPZ1');
 INSERT INTO ustawienia (nazwa, wartosc) VALUES ('RODZAJ_OBSLUGI_WB', 'STANDARDOWY');

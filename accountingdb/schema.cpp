@@ -174,6 +174,31 @@ CREATE TABLE IF NOT EXISTS rejestry_sprzedazy (
   id_aplikacji TEXT
 );
 CREATE INDEX IF NOT EXISTS rejestry_sprzedazy_dokument ON rejestry_sprzedazy (id_dokumentu_alt);
+-- What a register posted by one procedure brings beyond the step-by-step
+-- columns, and that procedure's log of every call.
+CREATE TABLE IF NOT EXISTS rejestry_sprzedazy_hurt (
+  id_rejestru_alt TEXT PRIMARY KEY REFERENCES rejestry_sprzedazy(id_rejestru_alt) ON DELETE CASCADE,
+  weryfikacja TEXT,
+  symbol_rodzaju_faktury TEXT,
+  korekta_zbiorcza TEXT,
+  data_dostawy REAL,
+  rodzaj_platnosci TEXT,
+  typ_faktury TEXT,
+  dane_xml TEXT,
+  transakcje_powiazane TEXT,
+  ksiegowania_do_aktualizacji TEXT
+);
+CREATE TABLE IF NOT EXISTS log_hurt_rejestry_sprzedazy (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  id_rejestru_alt TEXT, id_klucz_obcy TEXT, typ_dokumentu TEXT, id_dokumentu_alt TEXT, symbol_dokumentu TEXT,
+  rok_ewidencji INTEGER, miesiac_ewidencji INTEGER, data_wystawienia_dok REAL, id_firmy INTEGER, mpz TEXT,
+  mpk TEXT, symbol_rejestru TEXT, transakcja TEXT, wyroznik TEXT, korekta TEXT, konto_brutto TEXT,
+  komentarz TEXT, data_wystawienia REAL, data_sprzedazy REAL, data_ob_podatk REAL, data_potw_kor REAL,
+  data_potw_kor_klient REAL, termin_zaplaty REAL, kwota_brutto, waluta_brutto, symbol_waluty TEXT,
+  kurs_ksieg, kurs_vat, okr_daty_ob_podatk TEXT, obsluga_ksiegowan TEXT, weryfikacja TEXT, aktualizuj TEXT,
+  symbol_rodzaju_faktury TEXT, sprzedawca TEXT, zafiskalizowany TEXT, pozycje TEXT, ksiegowania TEXT,
+  transakcje_powiazane TEXT, ksiegowania_do_aktualizacji TEXT, data_dostawy REAL, korekta_zbiorcza TEXT
+);
 CREATE INDEX IF NOT EXISTS rejestry_sprzedazy_numeracja ON rejestry_sprzedazy (id_rejestru_slownik, id_rok);
 CREATE TABLE IF NOT EXISTS pozycje_rejestru_sprzedazy (
   id_pozycji INTEGER PRIMARY KEY,  -- no AUTOINCREMENT: one page less written per position
@@ -404,6 +429,34 @@ CREATE TABLE IF NOT EXISTS pozycje_raportu_kasowego (
   opis TEXT,
   kwota_przychod MONEY NOT NULL DEFAULT 0 CHECK (typeof(kwota_przychod) = 'integer'),
   kwota_rozchod MONEY NOT NULL DEFAULT 0 CHECK (typeof(kwota_rozchod) = 'integer')
+);
+-- Warehouse documents: the sibling system's dictionaries of counterparties
+-- and cost centres, and the database's copy of each call's parameters.
+CREATE TABLE IF NOT EXISTS znt_kontrahenci (
+  id_znt TEXT PRIMARY KEY COLLATE PL_CI,
+  id_kth_alt TEXT NOT NULL,
+  nazwa TEXT
+);
+CREATE TABLE IF NOT EXISTS znt_mpk (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  id_firmy INTEGER NOT NULL REFERENCES firmy(id_firmy),
+  id_znt TEXT NOT NULL COLLATE PL_CI,
+  kod_mpz TEXT NOT NULL COLLATE PL_CI,
+  UNIQUE (id_firmy, id_znt)
+);
+CREATE TABLE IF NOT EXISTS sprzedawcy_dm (
+  id_klucz_obcy TEXT PRIMARY KEY,
+  sprzedawca TEXT
+);
+CREATE TABLE IF NOT EXISTS log_hurt_dm (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  dane TEXT,
+  id_firmy INTEGER,
+  mpz TEXT,
+  id_klucz_obcy TEXT,
+  aktualizuj TEXT,
+  sprzedawca TEXT,
+  dokumenty_przyjecia TEXT
 );
 CREATE TABLE IF NOT EXISTS uzytkownicy (
   id_uzytkownika INTEGER PRIMARY KEY,

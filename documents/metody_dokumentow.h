@@ -2,6 +2,7 @@
 // Bodies of the document posting methods of IKsiegowanie: the rows of the
 // methods posted by one procedure (service/jedna_procedura.h) and the
 // engines whose parameters come by name (service/interface/parametry_metod.h).
+#include "documents/dokument_magazynowy_krokowo.h"
 #include "documents/wyciag_bankowy.h"
 #include "service/interface/parametry_metod.h"
 #include "service/jedna_procedura.h"
@@ -19,5 +20,18 @@ DRAVOLEN_CIALO_METODY(DodajWyciagBankowy_3_0_0, documents::ParametryWyciaguBanko
 DRAVOLEN_CIALO_METODY(HurtWyciagBankowyDodaj, documents::ParametryWyciaguBankowego,
                       documents::WyjsciaWyciaguBankowego, documents::DodajWyciagBankowyIZwroc,
                       documents::MetodaWyciagu::WedlugRodzajuObslugi)
+
+// The warehouse documents, step by step: each version a row of the engine.
+#define DRAVOLEN_DM_KROKOWO(Metoda, wiersz)                                                            \
+    DRAVOLEN_CIALO_METODY(Metoda, documents::ParametryDokumentuMagazynowego,                          \
+                          documents::WyjsciaDokumentuMagazynowego, documents::DodajDokumentMagazynowyIZwroc, \
+                          documents::wiersz)
+DRAVOLEN_DM_KROKOWO(HurtDokumentMagazynowyDodaj, kDM_1)
+DRAVOLEN_DM_KROKOWO(HurtDokumentMagazynowyDodaj_8_2_0, kDM_8_2_0)
+DRAVOLEN_DM_KROKOWO(HurtDokumentMagazynowyDodaj_9_6_0, kDM_9_6_0)
+DRAVOLEN_DM_KROKOWO(HurtDokumentMagazynowyDodaj_10_1_0, kDM_10_1_0)
+DRAVOLEN_DM_KROKOWO(HurtDokumentMagazynowyDodaj_10_4_0, kDM_10_4_0)
+DRAVOLEN_DM_KROKOWO(HurtDokumentMagazynowyDodaj_13_3_0, kDM_13_3_0)
+#undef DRAVOLEN_DM_KROKOWO
 
 }  // namespace dravolen::service::metody

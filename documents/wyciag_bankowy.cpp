@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "documents/kroki.h"
 #include "documents/zamykanie_wyciagu.h"
 #include "platform/datasets/client_dataset.h"
 #include "platform/text/codepage.h"
@@ -24,22 +25,9 @@ namespace {
 using ado::TRADOStoredProc;
 using datasets::TClientDataSet;
 
-// The service's Polish texts are Windows-1250.
-std::string cp(const char* utf8) { return text::utf8ToCp1250(utf8); }
 std::u16string u16(const std::string& cp1250) { return text::cp1250ToUtf16(cp1250); }
 
-// A failure that ends a step with its text in pblad; `log` tells whether
-// the text goes to the text log, `wycofaj` whether a rollback is sent.
-struct KoniecKroku {
-    std::string tekst;
-    bool log = true;
-    bool wycofaj = false;
-    int wynik = service::WynikBlad;
-};
-
-// A field's value read the way the platform's fields answer: Null as an
-// empty text or a zero amount.
-std::string tekstPola(const TClientDataSet& ds, std::string_view pole) { return ds.FieldByName(pole).asString(); }
+// An amount read the way the platform's fields answer: Null as 0.
 Currency kwotaPola(const TClientDataSet& ds, std::string_view pole) {
     const Value& v = ds.FieldByName(pole);
     return v.isNull() ? Currency{} : v.asCurrency();
@@ -104,18 +92,6 @@ private:
             w_.pblad = k.tekst;
             if (k.wycofaj) service::WycofajPoBledzie(m_);
             if (k.log) service::ZapiszLog(k.tekst, kontekst_);
-        }
-    }
-
-    // Runs `krok`; any failure in it ends the call with prefix + message.
-    template <class F>
-    void Krok(const char* prefiks, F&& krok, bool wycofaj = false) {
-        try {
-            krok();
-        } catch (const KoniecKroku&) {
-            throw;
-        } catch (const std::exception& e) {
-            throw KoniecKroku{cp(prefiks) + e.what(), true, wycofaj};
         }
     }
 
@@ -216,29 +192,13 @@ private:
                               false, service::WynikJuzZaksiegowano};
     }
 
-    Value ZwrocIdMpz(const std::string& symbol) {
-        TRADOStoredProc& sp =
-            service::UstawParametry(m_.sp("spZwrocIdMpz"), {{"@ID_FIRMY", p_.pID_FIRMY}, {"@MPZ", symbol}});
-        sp.execProc();
-        return sp.param("@ID_MPZ");
-    }
+    Value ZwrocIdMpz(const std::string& symbol) { return documents::ZwrocIdMpz(m_, p_.pID_FIRMY, symbol); }
 
     void Mpz() {
         Krok("Błąd podczas odczytywania identyfikatora MPZ -> ", [&] { idMpz_ = ZwrocIdMpz(p_.pMPZ); });
     }
 
-    void Slownik() {
-        int odpowiedz = 0;
-        Krok("Błąd podczas sprawdzania symbolu dokumentu -> ", [&] {
-            odpowiedz = service::SprawdzDokumentSlownik(m_, p_.pID_FIRMY, p_.pSYMBOL_DOKUMENTU, "WB");
-        });
-        if (odpowiedz == service::WynikSlownikaDokumentow::BrakDokumentu)
-            throw KoniecKroku{cp("Nie odnaleziono w słowniku dokumentu o podanym symbolu -> ") + p_.pSYMBOL_DOKUMENTU};
-        if (odpowiedz == service::WynikSlownikaDokumentow::InnyTyp)
-            throw KoniecKroku{
-                cp("W słowniku znaleziono dokument o podanym symbolu, ale jest niezgodny z podanym typem -> ") +
-                p_.pSYMBOL_DOKUMENTU + "," + "WB"};
-    }
+    void Slownik() { SprawdzSymbolDokumentu(m_, p_.pID_FIRMY, p_.pSYMBOL_DOKUMENTU, "WB"); }
 
     void RachunekBankowy() {
         Krok("Błąd podczas sprawdzania rachunku bankowego -> ", [&] {
@@ -501,18 +461,7 @@ void DodajWyciagBankowy(service::TKsiegowanie& m, MetodaWyciagu metoda, const Pa
 
 void DodajWyciagBankowyIZwroc(service::TKsiegowanie& m, MetodaWyciagu metoda, const ParametryWyciaguBankowego& p,
                               const WyjsciaWyciaguBankowego& wy) {
-    WynikWyciaguBankowego w;
-    auto zwroc = [&] {
-        if (wy.pblad && !w.pblad.empty()) *wy.pblad = com::allocBstr(text::cp1250ToUtf16(w.pblad));
-        if (wy.wynik) *wy.wynik = w.wynik;
-    };
-    try {
-        DodajWyciagBankowy(m, metoda, p, w);
-    } catch (...) {
-        zwroc();
-        throw;
-    }
-    zwroc();
+    WykonajIZwroc<WynikWyciaguBankowego>(wy, [&](WynikWyciaguBankowego& w) { DodajWyciagBankowy(m, metoda, p, w); });
 }
 
 }  // namespace dravolen::documents

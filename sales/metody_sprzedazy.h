@@ -4,6 +4,7 @@
 // parameters reach the engine by name (service/interface/parametry_metod.h).
 #include "sales/rejestr_sprzedazy_krokowo.h"
 #include "service/interface/parametry_metod.h"
+#include "service/jedna_procedura.h"
 
 namespace dravolen::sales {
 
@@ -38,5 +39,14 @@ DRAVOLEN_SPRZEDAZ_KROKOWO(HurtRejestrSprzedazyDodaj_10_1_0, kWersja_10_1_0)
 DRAVOLEN_SPRZEDAZ_KROKOWO(HurtRejestrSprzedazyDodaj_11_5_0, kWersja_11_5_0)
 DRAVOLEN_SPRZEDAZ_KROKOWO(HurtRejestrSprzedazyDodaj_12_1_0, kWersja_12_1_0)
 #undef DRAVOLEN_SPRZEDAZ_KROKOWO
+
+// The versions posted by one procedure, rows of the shared runner.
+enum class WersjaSprzedazyHurt { V13_5_0, V14_2_0, V15_3_0, V16_6_0, V18_2_0 };
+const WierszJednejProcedury& WierszSprzedazyHurt(WersjaSprzedazyHurt wersja);
+DRAVOLEN_CIALO_JEDNEJ_PROCEDURY(HurtRejestrSprzedazyDodaj_13_5_0, WierszSprzedazyHurt(WersjaSprzedazyHurt::V13_5_0))
+DRAVOLEN_CIALO_JEDNEJ_PROCEDURY(HurtRejestrSprzedazyDodaj_14_2_0, WierszSprzedazyHurt(WersjaSprzedazyHurt::V14_2_0))
+DRAVOLEN_CIALO_JEDNEJ_PROCEDURY(HurtRejestrSprzedazyDodaj_15_3_0, WierszSprzedazyHurt(WersjaSprzedazyHurt::V15_3_0))
+DRAVOLEN_CIALO_JEDNEJ_PROCEDURY(HurtRejestrSprzedazyDodaj_16_6_0, WierszSprzedazyHurt(WersjaSprzedazyHurt::V16_6_0))
+DRAVOLEN_CIALO_JEDNEJ_PROCEDURY(HurtRejestrSprzedazyDodaj_18_2_0, WierszSprzedazyHurt(WersjaSprzedazyHurt::V18_2_0))
 
 }  // namespace dravolen::service::metody

@@ -74,6 +74,8 @@ Value wartoscCom(com::VARTYPE typ, T* p) {
 struct OdpowiedzMetody {
     com::BSTR* blad = nullptr;
     com::LONG* wynik = nullptr;
+    // The first [in, out] text, where a method hands a message back.
+    com::BSTR* tekstZwrotny = nullptr;
 };
 
 // Collects the arguments of a call of `opis`, in its order, wynik (the
@@ -97,6 +99,8 @@ ArgumentyMetody ZbierzArgumenty(const com::MethodDescription& opis, OdpowiedzMet
             wynik.dodaj({p.name, p.baseType(), p.direction, Value()});
             return;
         }
+        if constexpr (std::is_same_v<T, com::BSTR*>)
+            if (p.direction == com::ParamDirection::InOut && !odpowiedz.tekstZwrotny) odpowiedz.tekstZwrotny = wartosc;
         wynik.dodaj({p.name, p.baseType(), p.direction, detail::wartoscCom(p.baseType(), wartosc)});
     };
     (jeden(a), ...);

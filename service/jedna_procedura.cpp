@@ -92,6 +92,10 @@ private:
             sp.execProc();
             o_.wynik = w_.wynik == RegulaWyniku::WartoscZwrocona ? sp.param("@RETURN_VALUE").asInt32()
                                                                  : WynikWykonano;
+            if (w_.komunikatZwrotny) {
+                const Value komunikat = sp.param(w_.komunikatZwrotny);
+                o_.komunikat = komunikat.isNull() ? std::u16string() : komunikat.asWString();
+            }
         } catch (const std::exception& e) {
             o_.wynik = WynikBlad;
             o_.pblad = cp(w_.prefiksBledu) + e.what();
@@ -119,7 +123,13 @@ const com::MethodDescription& OpisMetody(const char* nazwa) {
     return *opis;
 }
 
-void ZwrocOdpowiedz(const OdpowiedzJednejProcedury& odpowiedz, com::BSTR* pblad, com::LONG* wynik) {
+void ZwrocOdpowiedz(const OdpowiedzJednejProcedury& odpowiedz, com::BSTR* pblad, com::LONG* wynik,
+                    com::BSTR* tekstZwrotny) {
+    if (odpowiedz.komunikat && tekstZwrotny) {
+        com::BSTR nowy = com::allocBstr(*odpowiedz.komunikat);
+        com::SysFreeString(*tekstZwrotny);
+        *tekstZwrotny = nowy;
+    }
     if (pblad && !odpowiedz.pblad.empty()) {
         com::SysFreeString(*pblad);
         *pblad = com::allocBstr(text::cp1250ToUtf16(odpowiedz.pblad));

@@ -13,6 +13,7 @@
 // and the method's parameters reach the runner by the names of the method
 // table, converted by their declared types (service/argumenty_metody.h).
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -77,11 +78,16 @@ struct WierszJednejProcedury {
     const char* komponentLogu = nullptr;
     std::span<const ParametrProcedury> parametryLogu = {};
     const char* bladLogu = nullptr;
+    // An output of the procedure handed back through the method's [in, out]
+    // text after a call that did not raise (Null as the empty text); its
+    // input goes as Null. nullptr: none.
+    const char* komunikatZwrotny = nullptr;
 };
 
 struct OdpowiedzJednejProcedury {
     std::string pblad;  // Windows-1250
     std::int32_t wynik = WynikBlad;
+    std::optional<std::u16string> komunikat;  // set when the method hands one back
 };
 
 // Runs the method for arguments collected by ZbierzArgumenty. Returns
@@ -93,7 +99,10 @@ OdpowiedzJednejProcedury WykonajJednaProcedure(TKsiegowanie& m, const WierszJedn
 const com::MethodDescription& OpisMetody(const char* nazwa);
 
 // Writes the answer into the method's error text (its [out] text) and wynik.
-void ZwrocOdpowiedz(const OdpowiedzJednejProcedury& odpowiedz, com::BSTR* pblad, com::LONG* wynik);
+// A message goes into the [in, out] text under COM's rule: the old string
+// freed, a new one allocated; nothing is written through a null pointer.
+void ZwrocOdpowiedz(const OdpowiedzJednejProcedury& odpowiedz, com::BSTR* pblad, com::LONG* wynik,
+                    com::BSTR* tekstZwrotny = nullptr);
 
 // The body of such a method: the interface's own parameters in their order,
 // wynik last.
@@ -101,7 +110,7 @@ template <class... A>
 void UruchomJednaProcedure(TKsiegowanie& m, const WierszJednejProcedury& wiersz, const A&... a) {
     OdpowiedzMetody gdzie;
     const ArgumentyMetody argumenty = ZbierzArgumenty(OpisMetody(wiersz.kontekst), gdzie, a...);
-    ZwrocOdpowiedz(WykonajJednaProcedure(m, wiersz, argumenty), gdzie.blad, gdzie.wynik);
+    ZwrocOdpowiedz(WykonajJednaProcedure(m, wiersz, argumenty), gdzie.blad, gdzie.wynik, gdzie.tekstZwrotny);
 }
 
 }  // namespace dravolen::service

@@ -41,7 +41,14 @@ void checkForeignKey(ProcCall& call) {
               "       JOIN mpz z ON z.id_mpz = r.id_mpz WHERE r.id_rejestru_alt = k.id_rejestru_alt"
               "       AND z.symbol = ?2 AND r.id_firmy = ?3)))");
     find.bind(1, call.arg("@ID_KLUCZ_OBCY")).bind(2, call.arg("@MPZ")).bind(3, call.arg("@ID_FIRMY"));
-    call.setReturn(exists(find) ? 1 : 0);
+    // A warehouse document of the first version files its first posting
+    // under the key in the posting alone.
+    Stmt posting(call.db(),
+                 "SELECT count(*) FROM ksiegowania k JOIN dok_ksieg d ON d.id_dokumentu = k.id_dokumentu"
+                 " JOIN mpz z ON z.id_mpz = d.id_mpz WHERE k.id_klucz_obcy = ?1 AND d.typ = 'DP'"
+                 " AND z.symbol = ?2 AND d.id_firmy = ?3");
+    posting.bind(1, call.arg("@ID_KLUCZ_OBCY")).bind(2, call.arg("@MPZ")).bind(3, call.arg("@ID_FIRMY"));
+    call.setReturn(exists(find) || exists(posting) ? 1 : 0);
 }
 
 // 0: no document of the symbol; 2: the symbol has another type; 1: found.

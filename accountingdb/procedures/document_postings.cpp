@@ -1,6 +1,7 @@
 // The ordinary posting of an accounting document: one row of a document's
 // postings, written by the document postings (bank statements, warehouse
 // documents, notes, documents with postings).
+#include <span>
 #include <string>
 
 #include "accountingdb/procedures/document_postings.h"
@@ -12,31 +13,38 @@ namespace {
 
 std::string cp(const char* utf8) { return text::utf8ToCp1250(utf8); }
 
-void addDocumentPosting(ProcCall& call) {
-    const Value& document = call.arg("@ID_DOKUMENTU_ALT");
+constexpr PostingColumn kPostingColumns[] = {
+    {"id_klucz_obcy", "ID_KLUCZ_OBCY"}, {"konto", "KONTO"},         {"kwota_wn", "KWOTA_WN"},
+    {"kwota_ma", "KWOTA_MA"},           {"mpk", "MPK"},             {"komentarz", "KOMENTARZ"},
+    {"wyroznik", "WYROZNIK"},           {"transakcja", "TRANSAKCJA"}, {"korekta", "KOREKTA"},
+    {"termin_zaplaty", "TERMIN_ZAPLATY"}, {"data_wystawienia", "DATA_WYSTAWIENIA"},
+    {"id_ksiegowania_rk", "ID_KSIEGOWANIA_RK"}, {"auto", "AUTO"}};
+
+}  // namespace
+
+void addPostingRow(ProcCall& call, const std::string& prefix, std::span<const PostingColumn> columns) {
+    const Value& document = call.arg(prefix + "ID_DOKUMENTU_ALT");
     const Value owner = documentKey(call.db(), document);
     if (owner.isNull()) raiseError(cp("Nie odnaleziono dokumentu księgowego ") + document.asString());
-    const Value& id = call.arg("@ID_KSIEGOWANIA_ALT");
+    const Value& id = call.arg(prefix + "ID_KSIEGOWANIA_ALT");
     if (id.isNull()) raiseError(cp("Identyfikator księgowania jest wymagany"));
     Stmt exists(call.db(), "SELECT count(*) FROM ksiegowania WHERE id_ksiegowania_alt = ?");
     exists.bind(1, id);
     if (exists.step() && exists.integer(0) > 0)
         raiseError(cp("Księgowanie o identyfikatorze ") + id.asString() + cp(" już istnieje"));
-    Stmt add(call.db(),
-             "INSERT INTO ksiegowania (id_ksiegowania_alt, id_dokumentu, id_klucz_obcy, konto, kwota_wn, kwota_ma,"
-             " mpk, komentarz, wyroznik, transakcja, korekta, termin_zaplaty, data_wystawienia, id_ksiegowania_rk,"
-             " auto) VALUES (?, ?, ?, ?, coalesce(?, 0), coalesce(?, 0), ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    std::string names = "id_ksiegowania_alt, id_dokumentu", values = "?, ?";
+    for (const PostingColumn& c : columns) {
+        const bool amount = std::string(c.param).rfind("KWOTA_", 0) == 0;
+        names += std::string(", ") + c.column;
+        values += amount ? ", coalesce(?, 0)" : ", ?";
+    }
+    Stmt add(call.db(), "INSERT INTO ksiegowania (" + names + ") VALUES (" + values + ")");
     int position = 0;
     add.bind(++position, id);
     add.bind(++position, owner);
-    for (const char* name : {"@ID_KLUCZ_OBCY", "@KONTO", "@KWOTA_WN", "@KWOTA_MA", "@MPK", "@KOMENTARZ", "@WYROZNIK",
-                             "@TRANSAKCJA", "@KOREKTA", "@TERMIN_ZAPLATY", "@DATA_WYSTAWIENIA", "@ID_KSIEGOWANIA_RK",
-                             "@AUTO"})
-        add.bind(++position, call.arg(name));
+    for (const PostingColumn& c : columns) add.bind(++position, call.arg(prefix + c.param));
     add.run();
 }
-
-}  // namespace
 
 Value documentKey(Db& db, const Value& documentAlt) {
     Stmt find(db, "SELECT id_dokumentu FROM dok_ksieg WHERE id_dokumentu_alt = ?");
@@ -50,7 +58,7 @@ void registerDocumentPostingProcedures(Catalogue& c) {
                    " @KWOTA_MA dec(18,2), @MPK str(10), @KOMENTARZ str(30), @WYROZNIK str(5), @TRANSAKCJA str(40),"
                    " @KOREKTA str(40), @TERMIN_ZAPLATY datetime, @DATA_WYSTAWIENIA datetime, @ID_KSIEGOWANIA_RK guid,"
                    " @ID_KLUCZ_OBCY guid, @AUTO str(5)",
-                   addDocumentPosting);
+                   [](ProcCall& call) { addPostingRow(call, "@", kPostingColumns); });
 }
 
 }  // namespace dravolen::accountingdb

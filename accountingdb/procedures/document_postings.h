@@ -1,10 +1,30 @@
 #pragma once
 // What the families of document postings share.
+#include <span>
+#include <string>
+
+#include "accountingdb/procedures.h"
 #include "accountingdb/sqlite.h"
 
 namespace dravolen::accountingdb {
 
+// A column of a posting row and the parameter (without its prefix) that fills it.
+struct PostingColumn {
+    const char* column;
+    const char* param;
+};
+
+// One posting of a document from the call's parameters, named prefix +
+// "ID_DOKUMENTU_ALT", prefix + "ID_KSIEGOWANIA_ALT" and prefix + each
+// column's parameter; amounts Null as 0. The document must exist and the
+// posting identifier be new.
+void addPostingRow(ProcCall& call, const std::string& prefix, std::span<const PostingColumn> columns);
+
 // The row key of an accounting document, or Null when there is none.
 Value documentKey(Db& db, const Value& documentAlt);
+
+// The seller of a caller's key of warehouse postings: true when postings of
+// warehouse documents are filed under the key (the seller is kept for it).
+bool recordWarehouseSeller(Db& db, const Value& key, const Value& seller);
 
 }  // namespace dravolen::accountingdb

@@ -35,6 +35,8 @@ void registerDocumentPostingProcedures(Catalogue& c);
 void registerBankStatementProcedures(Catalogue& c);
 // The cash report posted by one procedure.
 void registerCashReportProcedures(Catalogue& c);
+// Warehouse documents: keys, counterparties, sibling cost centres, the log.
+void registerWarehouseDocumentProcedures(Catalogue& c);
 // The protocol of an application's interface.
 void registerProtocolProcedures(Catalogue& c);
 // The contractor dictionary of the sibling contractor service.
@@ -54,6 +56,9 @@ void registerInvoiceRowProcedures(Catalogue& c);
 // The trade system's log of documents.
 void registerDocumentLogProcedures(Catalogue& c);
 
+// The sales register posted by one procedure, and its database log.
+void registerSalesRegisterHurtProcedures(Catalogue& c);
+
 inline void registerAllProcedures(Catalogue& c) {
     registerSessionProcedures(c);
     registerImportLogProcedures(c);
@@ -63,9 +68,11 @@ inline void registerAllProcedures(Catalogue& c) {
     registerAutoEntryProcedures(c);
     registerDocumentQueries(c);
     registerSalesPostingProcedures(c);
+    registerSalesRegisterHurtProcedures(c);
     registerDocumentPostingProcedures(c);
     registerBankStatementProcedures(c);
     registerCashReportProcedures(c);
+    registerWarehouseDocumentProcedures(c);
     registerProtocolProcedures(c);
     registerContractorProcedures(c);
     registerTransactionUpdateProcedures(c);

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "accountingdb/procedures/document_postings.h"
 #include "accountingdb/procedures/families.h"
 #include "platform/text/codepage.h"
 #include "platform/text/iban.h"
@@ -324,7 +325,8 @@ void completeSeller(ProcCall& call) {
         update.run();
         changed += call.db().changes();
     }
-    if (changed == 0) raiseError(cp("Nie odnaleziono rejestru ") + call.arg("@P_ID_DOKUMENTU_ALT").asString());
+    if (changed == 0 && !recordWarehouseSeller(call.db(), call.arg("@P_ID_DOKUMENTU_ALT"), call.arg("@P_SPRZEDAWCA")))
+        raiseError(cp("Nie odnaleziono rejestru ") + call.arg("@P_ID_DOKUMENTU_ALT").asString());
 }
 
 }  // namespace

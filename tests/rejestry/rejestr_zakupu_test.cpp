@@ -130,6 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         OdmowaZastapienia{"Dictionary", "pSYMBOL_DOKUMENTU", "XX",
                           "Nie odnaleziono w słowniku dokumentu o podanym symbolu -> XX"},
+        OdmowaZastapienia{"ProfitCentre", "pMPZ", "MPZ9", "Nie odnaleziono MPZ o podanym symbolu (MPZ9)"},
         OdmowaZastapienia{"CostCentre", "pMPK", "MPK9", "Nie odnaleziono MPK o podanym symbolu (MPK9)"},
         OdmowaZastapienia{"Register", "pSYMBOL_REJESTRU", "RQ",
                           "Nie odnaleziono w słowniku rejestru o podanym symbolu -> RQ"},
@@ -421,6 +422,68 @@ TEST_F(RejestrZakupu, FoundDocumentIsLeftToItsOtherRegisters) {
     EXPECT_TRUE(control().calls("API_USUN_PUSTY_DOKUMENT").empty());
     EXPECT_EQ(control().count("rejestry_zakupu"), 1);
     EXPECT_EQ(control().count("dok_ksieg"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The document choice: the caller's document when it fits, a new one under
+// the caller's identifier or a new identifier, or one found by its data.
+struct WyborDokumentu {
+    const char* nazwa;
+    const char* nowy;       // pNOWY_DOKUMENT
+    const char* dokument;   // pID_DOKUMENTU_ALT; nullptr: Null
+    bool istnieje;          // the caller's document is in dok_ksieg, fitting the call
+    bool nowyUtworzony;     // a document is created
+    bool zIdentyfikatoremWolajacego;
+};
+
+class DocumentChoice : public RejestrZakupu, public ::testing::WithParamInterface<WyborDokumentu> {};
+
+constexpr const char* kDokumentWolajacego = "{D0C00000-0000-4000-8000-000000000001}";
+
+TEST_P(DocumentChoice, UsesOrCreates) {
+    const auto& c = GetParam();
+    if (c.istnieje)
+        control().exec(
+            "INSERT INTO dok_ksieg (id_dokumentu_alt, id_firmy, id_mpz, typ, symbol, data_wystawienia, rok, miesiac,"
+            " numer, symbol_waluty) VALUES (?, 1, 1, 'RZK', 'FZK', ?, 2026, 3, 1, 'PLN')",
+            {Value(kDokumentWolajacego), Value(dzien(2026, 3, 10))});
+    Zakup z;
+    z["pNOWY_DOKUMENT"] = Value(c.nowy);
+    z["pID_DOKUMENTU_ALT"] = c.dokument ? Value(c.dokument) : Value();
+    const auto przed = control().count("dok_ksieg");
+    OdpowiedzZakupu o = wyslij(k870, z);
+    ASSERT_EQ(o.blad, "");
+    ASSERT_EQ(o.wynik, 0);
+    EXPECT_EQ(control().calls("API_DODAJ_DOKUMENT_KSIEGOWY_NR_OBCY").size(), c.nowyUtworzony ? 1u : 0u);
+    EXPECT_EQ(control().count("dok_ksieg"), przed + (c.nowyUtworzony ? 1 : 0));
+    if (c.zIdentyfikatoremWolajacego) EXPECT_EQ(o.idDokumentu.asString(), kDokumentWolajacego);
+    EXPECT_EQ(jedna("SELECT id_dokumentu_alt FROM rejestry_zakupu").asString(), o.idDokumentu.asString());
+    // "T" asks the database about the caller's document, anything else looks it up by its data.
+    const bool sprawdzany = std::string(c.nowy) == "t" && c.dokument;
+    EXPECT_EQ(control().calls("API_SPRAWDZ_DOKUMENT_2").size(), sprawdzany ? 1u : 0u);
+    EXPECT_EQ(control().calls("API_ZWROC_DOKUMENT_NR_OBCY").size(), std::string(c.nowy) == "t" ? 0u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dokumenty, DocumentChoice,
+    ::testing::Values(WyborDokumentu{"CallersFits", "t", kDokumentWolajacego, true, false, true},
+                      WyborDokumentu{"CallersUnknown", "t", kDokumentWolajacego, false, true, true},
+                      WyborDokumentu{"NullAndNew", "t", nullptr, false, true, false},
+                      WyborDokumentu{"FoundByItsData", "N", nullptr, true, false, false},
+                      WyborDokumentu{"NoneFound", "N", nullptr, false, true, false}),
+    [](const auto& info) { return std::string(info.param.nazwa); });
+
+TEST_F(RejestrZakupu, RegisterSymbolOfAnotherKindNamesTheKind) {
+    Zakup z;
+    z["pTYP_DOKUMENTU"] = Value("rzw");
+    z["pSYMBOL_DOKUMENTU"] = Value("FZW");
+    z["pSYMBOL_REJESTRU"] = Value("RZ");
+    OdpowiedzZakupu o = wyslij(k870, z);
+    EXPECT_EQ(o.wynik, -1);
+    EXPECT_EQ(o.blad, "W słowniku znaleziono rejestr o podanym symbolu, ale jest niezgodny z podanym typem -> RZ,RZW");
 }
 
 }  // namespace

@@ -130,7 +130,30 @@ struct Rejestr {
                 rodzajFaktury = "";
     Value dataPotwKorKlient;
     std::string sprzedawca, zafiskalizowany;
+    // The versions posted by one procedure.
+    std::string korektaZbiorcza, rodzajPlatnosci, typFaktury, komunikat, daneXml;
+    Value dataDostawy;
 };
+
+// Header values apart from each other, so that a value sent under another
+// parameter's name shows in a journal.
+inline void wartosciOdrebne(Rejestr& r) {
+    r.dataDokumentu = oleDate(2026, 3, 13);
+    r.wyroznik = "W";
+    r.korekta = Value("KOR/1");
+    r.dataObPodatk = Value(DateTime{oleDate(2026, 3, 16)});
+    r.dataPotwKor = Value(DateTime{oleDate(2026, 3, 17)});
+    r.dataPotwKorKlient = Value(DateTime{oleDate(2026, 3, 18)});
+    r.kwota = 1230000;
+    r.waluta = 300000;
+    r.kurs = 41234;
+    r.kursKsieg = 41000;
+    r.kursVat = 42000;
+    r.okrDaty = "DS";
+    r.rodzajFaktury = "FK";
+    r.sprzedawca = "Jan Nowak";
+    r.zafiskalizowany = "t";
+}
 
 struct Odpowiedz {
     com::HRESULT hr = 0;
@@ -138,6 +161,7 @@ struct Odpowiedz {
     std::string blad;     // pblad, UTF-8
     std::string bladCom;  // the error object's text of a failed call, UTF-8
     Value idRejestru, idDokumentu;
+    std::string komunikat;  // pKomunikatZKsiegowan after the call, UTF-8
 };
 
 // Calls r.metoda as the interface's adapter does for a dispatch caller: one
@@ -172,7 +196,12 @@ inline Odpowiedz wyslij(service::KsiegowanieObiekt* object, const Rejestr& r) {
         {"pAKTUALIZUJ", &r.aktualizuj},
         {"pSYMBOL_RODZAJU_FAKTURY", &r.rodzajFaktury},
         {"pSPRZEDAWCA", &r.sprzedawca},
-        {"pZafiskalizowany", &r.zafiskalizowany}};
+        {"pZafiskalizowany", &r.zafiskalizowany},
+        {"pKOREKTA_ZBIORCZA", &r.korektaZbiorcza},
+        {"pRODZAJ_PLATNOSCI", &r.rodzajPlatnosci},
+        {"pTYP_FAKTURY", &r.typFaktury},
+        {"pKomunikatZKsiegowan", &r.komunikat},
+        {"pDaneXml", &r.daneXml}};
     const std::pair<const char*, int> liczby[] = {{"pWersjaProtokolu", 24},
                                                   {"pMIESIAC", r.miesiac},
                                                   {"pROK", r.rok},
@@ -190,7 +219,7 @@ inline Odpowiedz wyslij(service::KsiegowanieObiekt* object, const Rejestr& r) {
         {"pID_REJESTRU_ALT", &r.idRejestru},     {"pID_DOKUMENTU_ALT", &r.idDokumentu},
         {"pID_KLUCZ_OBCY", &r.klucz},            {"pKOREKTA", &r.korekta},
         {"pDATA_OB_PODATK", &r.dataObPodatk},    {"pDATA_POTW_KOR", &r.dataPotwKor},
-        {"pDATA_POTW_KOR_KLIENT", &r.dataPotwKorKlient}};
+        {"pDATA_POTW_KOR_KLIENT", &r.dataPotwKorKlient}, {"pDATA_DOSTAWY", &r.dataDostawy}};
     auto wartosc = [&](const com::ParamDescription& d, com::VARIANT& v) {
         const std::string_view nazwa = d.name;
         if (nazwa == "pblad") return;
@@ -221,6 +250,7 @@ inline Odpowiedz wyslij(service::KsiegowanieObiekt* object, const Rejestr& r) {
         if (nazwa == "pblad") o.blad = text::utf16ToUtf8(com::bstrView(sloty[i].bstrVal));
         if (nazwa == "pID_REJESTRU_ALT") o.idRejestru = com::valueFromVariant(sloty[i]);
         if (nazwa == "pID_DOKUMENTU_ALT") o.idDokumentu = com::valueFromVariant(sloty[i]);
+        if (nazwa == "pKomunikatZKsiegowan") o.komunikat = text::utf16ToUtf8(com::bstrView(sloty[i].bstrVal));
         com::VariantClear(&sloty[i]);
     }
     if (com::failed(o.hr)) {

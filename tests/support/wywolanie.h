@@ -53,8 +53,13 @@ inline com::VARIANT wartoscTypu(com::VARTYPE typ, const Value* v) {
     return out;
 }
 
+// How a caller hands an [in, out] parameter over: by reference (the
+// default), by value, or not at all (omitted, as DISP_E_PARAMNOTFOUND).
+enum class Przekazanie { PrzezReferencje, PrzezWartosc, Pominiety };
+
 inline Wywolanie wywolaj(service::KsiegowanieObiekt* object, const std::string& metoda,
-                         const std::map<std::string, Value>& argumenty) {
+                         const std::map<std::string, Value>& argumenty,
+                         const std::map<std::string, Przekazanie>& przekazanie = {}) {
     const com::MethodDescription* opis = service::IKsiegowanie::description().findByName(std::string_view(metoda));
     if (!opis) throw std::logic_error("no method " + metoda);
     for (const auto& [nazwa, wartosc] : argumenty)
@@ -65,7 +70,12 @@ inline Wywolanie wywolaj(service::KsiegowanieObiekt* object, const std::string& 
         const com::ParamDescription& p = opis->params[i];
         auto it = argumenty.find(p.name);
         wartosci[i] = wartoscTypu(p.baseType(), it == argumenty.end() ? nullptr : &it->second);
-        if (p.direction == com::ParamDirection::In)
+        auto jak = przekazanie.find(p.name);
+        if (jak != przekazanie.end() && jak->second == Przekazanie::Pominiety) {
+            przekazane[n - 1 - i].vt = com::VT_ERROR;
+            przekazane[n - 1 - i].scode = com::DISP_E_PARAMNOTFOUND;
+        } else if (p.direction == com::ParamDirection::In ||
+                   (jak != przekazanie.end() && jak->second == Przekazanie::PrzezWartosc))
             przekazane[n - 1 - i] = wartosci[i];
         else if (p.baseType() == com::VT_VARIANT)
             przekazane[n - 1 - i] = com::makeByRef(com::VT_VARIANT, &wartosci[i]);

@@ -310,6 +310,10 @@ std::map<std::string, std::string> demoDatabaseTable(const std::string& file) {
         list("SELECT typ, symbol FROM slownik_dokumentow ORDER BY rowid", {"type `", "` symbol `", "`"}, ", ");
     rows["Company bank account"] =
         list("SELECT rachunek, mpz FROM rachunki_bankowe_firmy ORDER BY rowid", {"`", "` (", ")"}, ", ");
+    rows["Sibling counterparty"] =
+        list("SELECT id_znt, nazwa FROM znt_kontrahenci ORDER BY rowid", {"`", "` (", ")"}, ", ");
+    rows["Sibling cost-centre code"] =
+        list("SELECT id_znt, kod_mpz FROM znt_mpk ORDER BY rowid", {"`", "` = `", "`"}, ", ");
     rows["Database setting"] = list("SELECT nazwa, wartosc FROM ustawienia ORDER BY id", {"`", "` = `", "`"}, ", ");
     rows["Register dictionary"] =
         list("SELECT symbol, rodzaj FROM slownik_rejestrow ORDER BY rowid", {"`", "` (kind ", ")"}, ", ");
@@ -335,7 +339,7 @@ TEST_F(CommandLine, DemoDatabaseHoldsNothingBeyondTheReadmeTable) {
     using dravolen::accountingdb::Stmt;
     const std::vector<std::string> described = {"firmy", "rok", "rok_miesiace", "mpz", "mpk", "konta",
                                                 "slownik_dokumentow", "slownik_rejestrow", "uzytkownicy",
-                                                "rachunki_bankowe_firmy", "ustawienia",
+                                                "rachunki_bankowe_firmy", "ustawienia", "znt_kontrahenci", "znt_mpk",
                                                 "tech_logins", "schemat", "sqlite_sequence", "protokoly_aplikacji"};
     Db db(dir.file("data/demo.sqlite"), false);
     std::vector<std::string> tables;

@@ -1,0 +1,28 @@
+#include "documents/kroki.h"
+
+#include "service/ksiegowanie.h"
+#include "service/sprawdzenia.h"
+#include "service/wykonanie_procedury.h"
+
+namespace dravolen::documents {
+
+Value ZwrocIdMpz(service::TKsiegowanie& m, std::int32_t idFirmy, const std::string& symbol) {
+    ado::TRADOStoredProc& sp =
+        service::UstawParametry(m.sp("spZwrocIdMpz"), {{"@ID_FIRMY", idFirmy}, {"@MPZ", symbol}});
+    sp.execProc();
+    return sp.param("@ID_MPZ");
+}
+
+void SprawdzSymbolDokumentu(service::TKsiegowanie& m, std::int32_t idFirmy, const std::string& symbol,
+                            const char* typ) {
+    int odpowiedz = 0;
+    Krok("Błąd podczas sprawdzania symbolu dokumentu -> ",
+         [&] { odpowiedz = service::SprawdzDokumentSlownik(m, idFirmy, symbol, typ); });
+    if (odpowiedz == service::WynikSlownikaDokumentow::BrakDokumentu)
+        throw KoniecKroku{cp("Nie odnaleziono w słowniku dokumentu o podanym symbolu -> ") + symbol};
+    if (odpowiedz == service::WynikSlownikaDokumentow::InnyTyp)
+        throw KoniecKroku{cp("W słowniku znaleziono dokument o podanym symbolu, ale jest niezgodny z podanym typem -> ") +
+                          symbol + "," + typ};
+}
+
+}  // namespace dravolen::documents

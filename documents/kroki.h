@@ -1,0 +1,81 @@
+#pragma once
+// How the steps of a step-by-step document posting end: a failure that a
+// step catches becomes a KoniecKroku carrying the call's error text, and
+// the engine handles it in one place (text, rollback, log line).
+#include <cstdint>
+#include <exception>
+#include <string>
+
+#include "platform/com/bstr.h"
+#include "platform/datasets/client_dataset.h"
+#include "platform/value/value.h"
+#include "platform/text/codepage.h"
+#include "service/wyniki.h"
+
+namespace dravolen::service {
+class TKsiegowanie;
+}
+
+namespace dravolen::documents {
+
+// The service's Polish texts are Windows-1250.
+inline std::string cp(const char* utf8) { return text::utf8ToCp1250(utf8); }
+
+// The end of a call in a step: the text for pblad, whether it is logged,
+// whether a rollback is sent, and wynik.
+struct KoniecKroku {
+    std::string tekst;
+    bool log = true;
+    bool wycofaj = false;
+    int wynik = service::WynikBlad;
+};
+
+// Runs a step; any failure in it ends the call with prefix (UTF-8) + the
+// failure's message, and with a rollback when `wycofaj`. A KoniecKroku
+// raised inside passes unchanged.
+template <class F>
+void Krok(const char* prefiks, F&& krok, bool wycofaj = false) {
+    try {
+        krok();
+    } catch (const KoniecKroku&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw KoniecKroku{cp(prefiks) + e.what(), true, wycofaj};
+    }
+}
+
+// A field read the way the platform's fields answer: Null as empty text.
+inline std::string tekstPola(const datasets::TClientDataSet& ds, std::string_view pole) {
+    return ds.FieldByName(pole).asString();
+}
+
+// Runs a posting and hands its answer (pblad in Windows-1250, wynik) back
+// through the interface's own pointers, also when the posting raises.
+template <class Wynik, class Wyjscia, class Praca>
+void WykonajIZwroc(const Wyjscia& wy, Praca&& praca) {
+    Wynik w;
+    auto zwroc = [&] {
+        if (wy.pblad && !w.pblad.empty()) *wy.pblad = com::allocBstr(text::cp1250ToUtf16(w.pblad));
+        if (wy.wynik) *wy.wynik = w.wynik;
+    };
+    try {
+        praca(w);
+    } catch (...) {
+        zwroc();
+        throw;
+    }
+    zwroc();
+}
+
+// The identifier API_ZWROC_ID_MPZ answers for a profit- or cost-centre
+// symbol (Null when there is none); a database failure is raised.
+Value ZwrocIdMpz(service::TKsiegowanie& m, std::int32_t idFirmy, const std::string& symbol);
+
+// The document dictionary's verdict on a symbol for a document type: ends
+// the call with the dictionary's texts when the symbol is missing or of
+// another type, or with "Błąd podczas sprawdzania symbolu dokumentu -> "
+// when the check fails.
+void SprawdzSymbolDokumentu(service::TKsiegowanie& m, std::int32_t idFirmy, const std::string& symbol,
+                            const char* typ);
+
+}  // namespace dravolen::documents

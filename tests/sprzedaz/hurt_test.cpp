@@ -1,0 +1,268 @@
+// The sales register posted by one procedure: the one call of each version
+// with every parameter, the database log, the message handed back, and the
+// register booked for real, read back as a step-by-step posting reads.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "service/jedna_procedura.h"
+#include "tests/sprzedaz/sprzedaz_fixture.h"
+#include "tests/support/wywolanie.h"
+
+namespace {
+
+using namespace dravolen::testing;
+using dravolen::Value;
+
+
+struct WersjaHurt {
+    const char* metoda;
+    bool platnosc, typFaktury, komunikat, xml;  // the parameters appended after pDATA_DOSTAWY
+    bool logBazy;
+    const char* szerokoscKomentarza;  // of @P_KOMENTARZ
+};
+
+const WersjaHurt kWersjeHurt[] = {
+    {"HurtRejestrSprzedazyDodaj_13_5_0", false, false, false, false, true, "30"},
+    {"HurtRejestrSprzedazyDodaj_14_2_0", false, false, false, false, true, "30"},
+    {"HurtRejestrSprzedazyDodaj_15_3_0", true, false, false, false, true, "90"},
+    {"HurtRejestrSprzedazyDodaj_16_6_0", true, true, true, false, false, "90"},
+    {"HurtRejestrSprzedazyDodaj_18_2_0", true, true, true, true, false, "90"},
+};
+
+class SprzedazHurt : public SprzedazTest, public ::testing::WithParamInterface<WersjaHurt> {
+  protected:
+    void zLogiemBazy() {
+        writeIni("ZAPISAC_BLAD_DO_PLIKU=T\r\nTESTOWANIE=N\r\nCZY_DEBUGOWANIE=N\r\nZAPISAC_LOG_DO_BAZY=t\r\n");
+        object->Release();
+        object = new dravolen::service::KsiegowanieObiekt();
+    }
+    // A full register with every value apart from every other.
+    static Rejestr pelny(const char* metoda) {
+        Rejestr r;
+        r.metoda = metoda;
+        r.idRejestru = Value("{B0000000-0000-4000-8000-0000000000C7}");
+        r.klucz = Value("{6B1D2C3A-0000-4000-8000-0000000000A1}");
+        wartosciOdrebne(r);
+        r.dataDostawy = Value(dravolen::DateTime{oleDate(2026, 3, 19)});
+        r.korektaZbiorcza = "n";
+        r.rodzajPlatnosci = "przelew";
+        r.typFaktury = "VA";
+        r.daneXml = "<dane/>";
+        r.komunikat = "od wywołującego";
+        r.obslugaKsiegowan = "T";
+        r.ksiegowania = ksiegowania({{"{A0000000-0000-4000-8000-0000000000A1}", "201-1", "123", "0"}});
+        return r;
+    }
+    // The one call's parameters as text.
+    std::vector<std::pair<std::string, std::string>> parametry(const char* procedura) {
+        auto calls = control().calls(procedura);
+        EXPECT_EQ(calls.size(), 1u) << procedura;
+        std::vector<std::pair<std::string, std::string>> out;
+        if (calls.empty()) return out;
+        for (const auto& [n, v] : calls[0].params) out.emplace_back(n, v.debugText());
+        return out;
+    }
+};
+
+TEST_P(SprzedazHurt, OneCallWithEveryParameterAndTheRegisterBookedForReal) {
+    const WersjaHurt& v = GetParam();
+    zLogiemBazy();
+    Rejestr r = pelny(v.metoda);
+    Odpowiedz o = wyslij(r);
+    ASSERT_EQ(o.hr, 0) << o.bladCom;
+    EXPECT_EQ(o.blad, "");
+    EXPECT_EQ(o.wynik, 0);
+    // The in/out identifiers come back as they went.
+    EXPECT_EQ(o.idRejestru.asString(), r.idRejestru.asString());
+    EXPECT_TRUE(o.idDokumentu.isNull());
+
+    std::vector<std::pair<std::string, std::string>> oczekiwane = {
+        {"@P_ID_REJESTRU_ALT", r.idRejestru.asString()}, {"@P_ID_KLUCZ_OBCY", r.klucz.asString()},
+        {"@P_TYP_DOKUMENTU", "RS"}, {"@P_ID_DOKUMENTU_ALT", "Null"}, {"@P_SYMBOL_DOKUMENTU", "FVS"},
+        {"@P_ROK_EWIDENCJI", "2026"}, {"@P_MIESIAC_EWIDENCJI", "3"}, {"@P_DATA_WYSTAWIENIA_DOK", "2026-03-13"},
+        {"@P_ID_FIRMY", "1"}, {"@P_MPZ", "MPZ1"}, {"@P_MPK", "MPK1"}, {"@P_SYMBOL_REJESTRU", "RS"},
+        {"@P_TRANSAKCJA", "FV/1/2026"}, {"@P_WYROZNIK", "W"}, {"@P_KOREKTA", "KOR/1"}, {"@P_KONTO_BRUTTO", "201-1"},
+        {"@P_KOMENTARZ", "Faktura FV/1/2026"}, {"@P_DATA_WYSTAWIENIA", "2026-03-15"},
+        {"@P_DATA_SPRZEDAZY", "2026-03-14"}, {"@P_DATA_OB_PODATK", "2026-03-16"},
+        // The decided pairing: crossed.
+        {"@P_DATA_POTW_KOR", "2026-03-18"}, {"@P_DATA_POTW_KOR_KLIENT", "2026-03-17"},
+        {"@P_TERMIN_ZAPLATY", "2026-04-14"}, {"@P_KWOTA_BRUTTO", "123"}, {"@P_WALUTA_BRUTTO", "30"},
+        {"@P_SYMBOL_WALUTY", "PLN"}, {"@P_KURS_KSIEG", "4.1"}, {"@P_KURS_VAT", "4.2"},
+        {"@P_OKR_DATY_OB_PODATK", "DS"}, {"@P_OBSLUGA_KSIEGOWAN", "T"}, {"@P_WERYFIKACJA", "N"},
+        {"@P_AKTUALIZUJ", "N"}, {"@P_SYMBOL_RODZAJU_FAKTURY", "FK"}, {"@P_SPRZEDAWCA", "Jan Nowak"},
+        {"@P_ZAFISKALIZOWANY", "t"}, {"@P_KOREKTA_ZBIORCZA", "n"}, {"@P_POZYCJE", r.pozycje},
+        {"@P_KSIEGOWANIA", r.ksiegowania}, {"@P_TRANSAKCJE_POWIAZANE", ""}, {"@P_KSIEGOWANIA_DO_AKTUALIZACJI", ""},
+        {"@P_DATA_DOSTAWY", "2026-03-19"}};
+    if (v.platnosc) oczekiwane.emplace_back("@P_RODZAJ_PLATNOSCI", "przelew");
+    if (v.typFaktury) oczekiwane.emplace_back("@P_TYP_FAKTURY", "VA");
+    if (v.komunikat) oczekiwane.emplace_back("@P_KOMUNIKAT_Z_KSIEGOWAN", "Null");
+    if (v.xml) oczekiwane.emplace_back("@P_DANE_XML", "<dane/>");
+    EXPECT_EQ(parametry("DODAJ_REJESTR_SPRZEDAZY_HURT"), oczekiwane);
+
+    // No transaction commands around the call.
+    for (const auto& e : control().journal()) EXPECT_NE(e.op, "BEGIN") << e.name;
+
+    // The database log, each date under its namesake.
+    if (v.logBazy) {
+        auto log = parametry("log_hurt_rejestry_sprzedazy_dodaj");
+        ASSERT_EQ(log.size(), 41u);
+        EXPECT_EQ(log[20], (std::pair<std::string, std::string>{"@p_data_potw_kor", "2026-03-17"}));
+        EXPECT_EQ(log[21], (std::pair<std::string, std::string>{"@p_data_potw_kor_klient", "2026-03-18"}));
+        EXPECT_EQ(log[39], (std::pair<std::string, std::string>{"@p_data_dostawy", "2026-03-19"}));
+        EXPECT_EQ(log[40], (std::pair<std::string, std::string>{"@p_korekta_zbiorcza", "n"}));
+        EXPECT_EQ(control().count("log_hurt_rejestry_sprzedazy"), 1);
+    } else {
+        EXPECT_TRUE(control().calls("log_hurt_rejestry_sprzedazy_dodaj").empty());
+    }
+
+    // The message: handed back by the versions that have it.
+    if (v.komunikat)
+        EXPECT_EQ(o.komunikat.rfind("Zaksięgowano rejestr " + r.idRejestru.asString(), 0), 0u) << o.komunikat;
+
+    // Read back with the query of a step-by-step posting.
+    auto header = control().query(
+        "SELECT rodzaj, numer, konto, kwota, data_potw_kor, data_potw_kor_klient, sprzedawca, zafiskalizowany"
+        " FROM rejestry_sprzedazy WHERE id_rejestru_alt = ?",
+        {r.idRejestru});
+    ASSERT_EQ(header.rows.size(), 1u);
+    EXPECT_EQ(header.rows[0][0].asString(), "RS");
+    EXPECT_EQ(header.rows[0][1].asInt(), 1);
+    EXPECT_EQ(header.rows[0][2].asString(), "201-1");
+    EXPECT_DOUBLE_EQ(header.rows[0][4].asDouble(), oleDate(2026, 3, 17));
+    EXPECT_DOUBLE_EQ(header.rows[0][5].asDouble(), oleDate(2026, 3, 18));
+    EXPECT_EQ(header.rows[0][6].asString(), "Jan Nowak");
+    EXPECT_EQ(header.rows[0][7].asInt(), 1);
+    EXPECT_EQ(ile("SELECT count(*) FROM pozycje_rejestru_sprzedazy p JOIN rejestry_sprzedazy r"
+                  " ON r.id_rejestru = p.id_rejestru WHERE r.id_rejestru_alt = ?",
+                  {r.idRejestru}),
+              1);
+    EXPECT_EQ(ile("SELECT count(*) FROM klucze_obce WHERE id_klucz_obcy = ? AND id_rejestru_alt = ?",
+                  {r.klucz, r.idRejestru}),
+              1);
+    EXPECT_EQ(ile("SELECT count(*) FROM ksiegowania WHERE id_klucz_obcy = ? AND id_powiazania = ?",
+                  {r.klucz, r.idRejestru}),
+              1);
+    EXPECT_FALSE(modul().conn.connected());
+}
+
+TEST_P(SprzedazHurt, AnswersPassThroughAndARaisingCallRollsBack) {
+    const WersjaHurt& v = GetParam();
+    Rejestr r = pelny(v.metoda);
+    ASSERT_EQ(wyslij(r).wynik, 0);
+    // The same key again: the procedure's 90001 with an empty pblad.
+    control().clear();
+    Odpowiedz o = wyslij(r);
+    EXPECT_EQ(o.wynik, 90001);
+    EXPECT_EQ(o.blad, "");
+    // Replaced under its key: 90002.
+    r.aktualizuj = "T";
+    o = wyslij(r);
+    EXPECT_EQ(o.wynik, 90002) << o.blad;
+    EXPECT_EQ(control().count("rejestry_sprzedazy"), 1);
+    // A forced -1 passes through as well.
+    control().clear();
+    control().forceAnswer("DODAJ_REJESTR_SPRZEDAZY_HURT", 1, {-1, {}, {}});
+    o = wyslij(r);
+    EXPECT_EQ(o.wynik, -1);
+    EXPECT_EQ(o.blad, "");
+    // A raising call: the prefix, the rollback, the caller's message kept.
+    control().clear();
+    control().injectFailure("DODAJ_REJESTR_SPRZEDAZY_HURT", 1, "odmowa");
+    o = wyslij(r);
+    EXPECT_EQ(o.wynik, -1);
+    EXPECT_EQ(o.blad, "Błąd podczas księgowania rejestru sprzedaży -> odmowa");
+    if (v.komunikat) EXPECT_EQ(o.komunikat, "od wywołującego");
+    bool wycofane = false;
+    for (const auto& e : control().journal())
+        if (e.kind == "command" && e.name.find("ROLLBACK") != std::string::npos) wycofane = true;
+    EXPECT_TRUE(wycofane);
+    EXPECT_FALSE(modul().conn.connected());
+}
+
+TEST_P(SprzedazHurt, RefusedFlagOrFailedLoginWritesNothingAndLeavesTheMessage) {
+    const WersjaHurt& v = GetParam();
+    for (const auto& [flaga, login] : {std::pair{"t", "test"}, std::pair{"N", "nieznany"}}) {
+        SCOPED_TRACE(std::string(flaga) + " " + login);
+        control().clear();
+        Rejestr r = pelny(v.metoda);
+        r.aktualizuj = flaga;
+        r.login = login;
+        Odpowiedz o = wyslij(r);
+        EXPECT_EQ(o.wynik, -1);
+        EXPECT_NE(o.blad, "");
+        EXPECT_TRUE(control().calls("DODAJ_REJESTR_SPRZEDAZY_HURT").empty());
+        EXPECT_EQ(log().find("PARAMETRY:"), std::string::npos);
+        if (v.komunikat) EXPECT_EQ(o.komunikat, "od wywołującego");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Wersje, SprzedazHurt, ::testing::ValuesIn(kWersjeHurt),
+                         [](const auto& info) { return "v" + std::string(info.param.metoda).substr(26); });
+
+// The message of 16_6_0 goes back through a parameter that the type
+// library declares [in]: written under COM's ownership rule after a call
+// that did not raise, and only where the caller's pointer leads.
+class KomunikatZKsiegowan : public SprzedazTest {
+  protected:
+    std::map<std::string, Value> argumenty(const char* klucz) {
+        return {{"plogin", Value("test")}, {"pPozycje", Value(Rejestr{}.pozycje)}, {"pTYP_DOKUMENTU", Value("RS")},
+                {"pID_KLUCZ_OBCY", Value(klucz)}, {"pSYMBOL_DOKUMENTU", Value("FVS")}, {"pMIESIAC", Value(3)},
+                {"pROK", Value(2026)}, {"pDATA_WYSTAWIENIA_DOK", Value(dravolen::DateTime{oleDate(2026, 3, 15)})},
+                {"pSYMBOL_REJESTRU", Value("RS")}, {"pMPZ", Value("MPZ1")}, {"pMPK", Value("MPK1")},
+                {"pID_FIRMY", Value(1)}, {"pTRANSAKCJA", Value("FV/9/2026")}, {"pKONTO", Value("201-1")},
+                {"pKWOTA", Value(dravolen::Currency::fromScaled(1230000))}, {"pSYMBOL_WALUTY", Value("PLN")},
+                {"pObslugaKsiegowan", Value("N")}, {"pAKTUALIZUJ", Value("N")},
+                {"pKomunikatZKsiegowan", Value("od klienta")}};
+    }
+};
+
+TEST_F(KomunikatZKsiegowan, ByReferenceTheCallerGetsTheMessageByValueOrOmittedNothingIsHarmed) {
+    using dravolen::testing::Przekazanie;
+    const std::pair<Przekazanie, const char*> przypadki[] = {
+        {Przekazanie::PrzezReferencje, "{6B1D2C3A-0000-4000-8000-0000000009A1}"},
+        {Przekazanie::PrzezWartosc, "{6B1D2C3A-0000-4000-8000-0000000009A2}"},
+        {Przekazanie::Pominiety, "{6B1D2C3A-0000-4000-8000-0000000009A3}"}};
+    for (const auto& [jak, klucz] : przypadki) {
+        SCOPED_TRACE(klucz);
+        auto w = dravolen::testing::wywolaj(object, "HurtRejestrSprzedazyDodaj_16_6_0", argumenty(klucz),
+                                            {{"pKomunikatZKsiegowan", jak}});
+        ASSERT_EQ(w.hr, 0) << w.bladCom;
+        EXPECT_EQ(w.wynik, 0) << w.blad;
+        const std::string komunikat = dravolen::text::utf16ToUtf8(w.wyjscia["pKomunikatZKsiegowan"].asWString());
+        if (jak == Przekazanie::PrzezReferencje)
+            EXPECT_EQ(komunikat.rfind("Zaksięgowano rejestr ", 0), 0u) << komunikat;
+        else if (jak == Przekazanie::PrzezWartosc)
+            EXPECT_EQ(komunikat, "od klienta");  // the caller's own string, untouched
+        EXPECT_EQ(ile("SELECT count(*) FROM klucze_obce WHERE id_klucz_obcy = ?", {Value(klucz)}), 1);
+    }
+}
+
+TEST_F(KomunikatZKsiegowan, ANullMessageEmptiesTheTextAndANullPointerIsLeftAlone) {
+    dravolen::service::OdpowiedzJednejProcedury odpowiedz;
+    odpowiedz.wynik = 0;
+    odpowiedz.komunikat = std::u16string();
+    dravolen::com::BSTR tekst = dravolen::com::allocBstr(u"stary");
+    dravolen::com::LONG wynik = 5;
+    dravolen::service::ZwrocOdpowiedz(odpowiedz, nullptr, &wynik, &tekst);
+    EXPECT_EQ(dravolen::com::bstrView(tekst), u"");
+    EXPECT_EQ(wynik, 0);
+    dravolen::service::ZwrocOdpowiedz(odpowiedz, nullptr, &wynik, nullptr);  // no pointer: nothing written
+    dravolen::com::SysFreeString(tekst);
+    // Through the object: a procedure answering Null empties the caller's text.
+    control().forceAnswer("DODAJ_REJESTR_SPRZEDAZY_HURT", 1, {0, {{"@P_KOMUNIKAT_Z_KSIEGOWAN", Value()}}, {}});
+    auto w = dravolen::testing::wywolaj(object, "HurtRejestrSprzedazyDodaj_16_6_0",
+                                        argumenty("{6B1D2C3A-0000-4000-8000-0000000009B1}"));
+    EXPECT_EQ(w.wynik, 0);
+    EXPECT_EQ(w.wyjscia["pKomunikatZKsiegowan"].asWString(), u"");
+    // A second call on the object sends Null as the message's input again.
+    control().clear();
+    w = dravolen::testing::wywolaj(object, "HurtRejestrSprzedazyDodaj_16_6_0",
+                                   argumenty("{6B1D2C3A-0000-4000-8000-0000000009B2}"));
+    ASSERT_EQ(control().calls("DODAJ_REJESTR_SPRZEDAZY_HURT").size(), 1u);
+    EXPECT_TRUE(control().calls("DODAJ_REJESTR_SPRZEDAZY_HURT")[0].param("@P_KOMUNIKAT_Z_KSIEGOWAN").isNull());
+}
+
+}  // namespace
