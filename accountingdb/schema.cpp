@@ -188,6 +188,12 @@ CREATE TABLE IF NOT EXISTS rejestry_sprzedazy_hurt (
   transakcje_powiazane TEXT,
   ksiegowania_do_aktualizacji TEXT
 );
+-- The generic XML requests as the database received them.
+CREATE TABLE IF NOT EXISTS zadania_xml (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  procedura TEXT NOT NULL,
+  dane_we TEXT
+);
 CREATE TABLE IF NOT EXISTS log_hurt_rejestry_sprzedazy (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   id_rejestru_alt TEXT, id_klucz_obcy TEXT, typ_dokumentu TEXT, id_dokumentu_alt TEXT, symbol_dokumentu TEXT,

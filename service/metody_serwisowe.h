@@ -24,5 +24,10 @@ void ZwrocProtokolBazyiFK(TKsiegowanie& m, BSTR plogin, BSTR* pblad, LONG* pProt
 void HurtSprawdzKontrahentow(TKsiegowanie& m, BSTR plogin, BSTR* blad, LONG pWersjaProtokolu, BSTR* Dane,
                              LONG* wynik);
 
+// Hands the caller's XML document to the procedure that its marker names
+// and answers the procedure's XML.
+void HurtWykonajXmlWeWy(TKsiegowanie& m, BSTR plogin, BSTR* pblad, BSTR pDaneWejsciowe, BSTR* pDaneWyjsciowe,
+                        LONG* wynik);
+
 }  // namespace metody
 }  // namespace dravolen::service

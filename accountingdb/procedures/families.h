@@ -59,6 +59,9 @@ void registerDocumentLogProcedures(Catalogue& c);
 // The sales register posted by one procedure, and its database log.
 void registerSalesRegisterHurtProcedures(Catalogue& c);
 
+// The procedures of the generic XML requests.
+void registerXmlRequestProcedures(Catalogue& c);
+
 inline void registerAllProcedures(Catalogue& c) {
     registerSessionProcedures(c);
     registerImportLogProcedures(c);
@@ -69,6 +72,7 @@ inline void registerAllProcedures(Catalogue& c) {
     registerDocumentQueries(c);
     registerSalesPostingProcedures(c);
     registerSalesRegisterHurtProcedures(c);
+    registerXmlRequestProcedures(c);
     registerDocumentPostingProcedures(c);
     registerBankStatementProcedures(c);
     registerCashReportProcedures(c);

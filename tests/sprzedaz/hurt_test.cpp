@@ -175,10 +175,7 @@ TEST_P(SprzedazHurt, AnswersPassThroughAndARaisingCallRollsBack) {
     EXPECT_EQ(o.wynik, -1);
     EXPECT_EQ(o.blad, "Błąd podczas księgowania rejestru sprzedaży -> odmowa");
     if (v.komunikat) EXPECT_EQ(o.komunikat, "od wywołującego");
-    bool wycofane = false;
-    for (const auto& e : control().journal())
-        if (e.kind == "command" && e.name.find("ROLLBACK") != std::string::npos) wycofane = true;
-    EXPECT_TRUE(wycofane);
+    EXPECT_TRUE(wycofanoTransakcje());
     EXPECT_FALSE(modul().conn.connected());
 }
 

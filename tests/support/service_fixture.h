@@ -56,6 +56,12 @@ protected:
 
     service::TKsiegowanie& modul() { return object->modul(); }
     accountingdb::TestControl control() { return accountingdb::TestControl(databaseFile); }
+    // Whether the journal holds a rollback command.
+    bool wycofanoTransakcje() {
+        for (const auto& e : control().journal())
+            if (e.kind == "command" && e.name.find("ROLLBACK") != std::string::npos) return true;
+        return false;
+    }
     // The text log of the library.
     std::string log() const { return readFile(dir.file("libdravolen.log")); }
 
