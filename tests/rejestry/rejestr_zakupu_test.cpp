@@ -130,6 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         OdmowaZastapienia{"Dictionary", "pSYMBOL_DOKUMENTU", "XX",
                           "Nie odnaleziono w słowniku dokumentu o podanym symbolu -> XX"},
+        OdmowaZastapienia{"ProfitCentre", "pMPZ", "MPZ9", "Nie odnaleziono MPZ o podanym symbolu (MPZ9)"},
         OdmowaZastapienia{"CostCentre", "pMPK", "MPK9", "Nie odnaleziono MPK o podanym symbolu (MPK9)"},
         OdmowaZastapienia{"Register", "pSYMBOL_REJESTRU", "RQ",
                           "Nie odnaleziono w słowniku rejestru o podanym symbolu -> RQ"},
