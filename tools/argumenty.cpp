@@ -1,15 +1,25 @@
 #include "tools/argumenty.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
-#include <limits>
+#include <cstring>
 #include <fstream>
+#include <limits>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/com/bstr.h"
+#include "platform/datasets/packet_size.h"
 #include "platform/text/codepage.h"
 #include "platform/text/currency.h"
 #include "platform/text/oledate.h"
@@ -19,6 +29,7 @@ namespace {
 
 std::string upper(std::string s) { return text::upperAscii(s); }
 
+// A file read whole: a pipe's content, which can be read only once.
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("Cannot read " + path);
@@ -26,6 +37,106 @@ std::string readFile(const std::string& path) {
     all << in.rdbuf();
     return all.str();
 }
+
+constexpr std::size_t kBlock = 1u << 20;
+
+// Where a value's UTF-8 comes from, for messages.
+std::string source(const Argument& arg) { return arg.file.empty() ? std::string("The value") : arg.file; }
+
+// Hands the value's UTF-8 to `decode` in pieces, each beginning with the
+// bytes the previous call left undecoded, the last one flagged; `decode`
+// answers how many bytes it decoded. A file is read anew on each pass, a
+// block at a time, so that no copy of it is held.
+template <class Decode>
+void eachPiece(const Argument& arg, Decode decode) {
+    if (arg.file.empty()) {
+        decode(std::string_view(arg.text), true);
+        return;
+    }
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(arg.file.c_str(), "rb"), &std::fclose);
+    if (!in) throw std::runtime_error("Cannot read " + arg.file);
+    std::vector<char> block(kBlock + 3);
+    std::size_t kept = 0;
+    while (true) {
+        const std::size_t n = std::fread(block.data() + kept, 1, kBlock, in.get());
+        if (std::ferror(in.get())) throw std::runtime_error("Cannot read " + arg.file);
+        const bool last = n < kBlock;
+        const std::size_t have = kept + n;
+        const std::size_t used = decode(std::string_view(block.data(), have), last);
+        if (last) return;
+        kept = have - used;
+        std::memmove(block.data(), block.data() + used, kept);
+    }
+}
+
+// The value's length in UTF-16 units. A value of more characters than a
+// data packet may hold is refused: the library would refuse it as a packet
+// after the whole text had been made, and no other text comes near it. A
+// file of more than four bytes for each of those characters is refused
+// before it is read, a smaller one as soon as the count passes the bound.
+std::size_t measure(const Argument& arg) {
+    const std::string tooLarge = source(arg) + " holds more than " + std::to_string(datasets::kMaxPacketBytes) +
+                                 " characters, the most a data packet may hold";
+    struct stat st {};
+    if (!arg.file.empty() && ::stat(arg.file.c_str(), &st) == 0 &&
+        static_cast<std::uintmax_t>(st.st_size) > 4 * std::uintmax_t{datasets::kMaxPacketBytes})
+        throw std::runtime_error(tooLarge);
+    std::size_t units = 0, characters = 0;
+    eachPiece(arg, [&](std::string_view piece, bool last) {
+        const text::Utf8Piece p = text::utf8ToUtf16Piece(piece, last, nullptr);
+        units += p.units;
+        characters += p.characters;
+        if (characters > datasets::kMaxPacketBytes) throw std::runtime_error(tooLarge);
+        return p.bytes;
+    });
+    return units;
+}
+
+// The value as a VT_BSTR, converted straight into the COM string, which a
+// first pass has sized: the file's bytes are never held whole.
+com::VARIANT bstrVariant(const Argument& arg, std::size_t units) {
+    if (units > std::numeric_limits<com::UINT>::max() / 2) throw std::runtime_error(source(arg) + " is too large");
+    com::BSTR b = com::SysAllocStringLen(nullptr, static_cast<com::UINT>(units));
+    if (!b) throw std::runtime_error("Not enough memory for " + source(arg));
+    std::size_t written = 0;
+    std::vector<char16_t> spare;  // where a file that has grown since it was counted is decoded first
+    try {
+        eachPiece(arg, [&](std::string_view piece, bool last) {
+            // A text in memory decodes as it was counted; a file's piece
+            // goes straight in while the string has room for its most.
+            if (arg.file.empty() || units - written >= piece.size()) {
+                const text::Utf8Piece p = text::utf8ToUtf16Piece(piece, last, b + written);
+                written += p.units;
+                return p.bytes;
+            }
+            spare.resize(piece.size());
+            const text::Utf8Piece p = text::utf8ToUtf16Piece(piece, last, spare.data());
+            if (p.units > units - written) throw std::runtime_error(arg.file + " changed while it was read");
+            std::copy_n(spare.data(), p.units, b + written);
+            written += p.units;
+            return p.bytes;
+        });
+        if (written != units) throw std::runtime_error(arg.file + " changed while it was read");
+    } catch (...) {
+        com::SysFreeString(b);
+        throw;
+    }
+    com::VARIANT v;
+    com::VariantInit(&v);
+    v.vt = com::VT_BSTR;
+    v.bstrVal = b;
+    return v;
+}
+
+// The value's text, a file's read whole (a value that is no text is short).
+std::string textOf(const Argument& arg) {
+    if (arg.file.empty()) return arg.text;
+    measure(arg);
+    return readFile(arg.file);
+}
+
+// The longest text a variant may be written as a date in.
+constexpr std::size_t kLongestDate = sizeof "yyyy-mm-ddThh:nn:ss" - 1;
 
 // "yyyy-mm-dd", "yyyy-mm-dd hh:nn[:ss]" or "yyyy-mm-ddThh:nn[:ss]".
 bool parseDate(const std::string& s, double& out) {
@@ -48,23 +159,41 @@ Arguments parseArguments(int argc, char** argv, int first) {
         std::string v = a.substr(eq + 1);
         if (v == "null")
             value.isNull = true;
-        else if (!v.empty() && v[0] == '@')
-            value.text = readFile(v.substr(1));
-        else
+        else if (!v.empty() && v[0] == '@') {
+            const std::string path = v.substr(1);
+            struct stat st {};
+            if (::stat(path.c_str(), &st) != 0) throw std::runtime_error("Cannot read " + path);
+            if (S_ISREG(st.st_mode)) {
+                if (::access(path.c_str(), R_OK) != 0) throw std::runtime_error("Cannot read " + path);
+                value.file = path;
+            } else {
+                value.text = readFile(path);
+            }
+        } else
             value.text = v;
         value.name = a.substr(0, eq);
-        if (!args.emplace(upper(value.name), value).second)
-            throw std::runtime_error("Parameter given twice: " + value.name);
+        const std::string name = value.name;
+        if (!args.emplace(upper(name), std::move(value)).second)
+            throw std::runtime_error("Parameter given twice: " + name);
     }
     return args;
 }
 
 com::VARIANT variantForParameter(com::VARTYPE type, const std::optional<Argument>& arg) {
+    return variantForParameter(type, arg ? &*arg : nullptr);
+}
+
+com::VARIANT variantForParameter(com::VARTYPE type, const Argument* arg) {
     using namespace com;
     if (arg && arg->isNull) return makeNull();
-    const std::string t = arg ? arg->text : std::string();
+    // A text, a packet above all, is made once, in its COM string.
+    if (type == VT_BSTR) return arg ? bstrVariant(*arg, measure(*arg)) : makeBstr(u"");
+    if (type == VT_VARIANT && arg) {
+        const std::size_t units = measure(*arg);
+        if (units > kLongestDate) return bstrVariant(*arg, units);
+    }
+    const std::string t = arg ? textOf(*arg) : std::string();
     switch (type) {
-        case VT_BSTR: return makeBstr(text::utf8ToUtf16(t));
         case VT_VARIANT: {
             // A variant written as a date goes as a date, as a script's date
             // literal does; anything else as text.

@@ -15,6 +15,10 @@ struct Argument {
     bool isNull = false;
     std::string text;  // UTF-8
     std::string name;  // as the user wrote it
+    // A regular file given as "@FILE": its content (UTF-8) is read when the
+    // value is made, a text straight into its COM string. Any other file (a
+    // pipe) is read into `text` at once.
+    std::string file;
 };
 using Arguments = std::map<std::string, Argument>;
 
@@ -25,7 +29,9 @@ Arguments parseArguments(int argc, char** argv, int first);
 // A VARIANT of the parameter's base type from an argument, or the empty
 // value of that type (Null for a VARIANT) when the argument is absent.
 // Raises std::runtime_error for a value the type cannot take, a number that
-// does not fit it included.
+// does not fit it included, and for a value of more characters than a data
+// packet may hold (a file so large is refused before it is read whole).
+com::VARIANT variantForParameter(com::VARTYPE baseType, const Argument* argument);
 com::VARIANT variantForParameter(com::VARTYPE baseType, const std::optional<Argument>& argument);
 
 // One output value as `NAME=VALUE` prints it (UTF-8).

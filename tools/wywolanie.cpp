@@ -49,8 +49,7 @@ PreparedCall::PreparedCall(const com::MethodDescription& method, const Arguments
         for (std::size_t i = 0; i < count; ++i) {
             const auto& p = method.params[i];
             auto it = args.find(text::upperAscii(p.name));
-            std::optional<Argument> arg;
-            if (it != args.end()) arg = it->second;
+            const Argument* arg = it != args.end() ? &it->second : nullptr;
             try {
                 values_.push_back(variantForParameter(p.baseType(), arg));
             } catch (const std::runtime_error& e) {

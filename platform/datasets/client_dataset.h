@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/ado/types.h"
+#include "platform/datasets/packet_size.h"
 #include "platform/datasets/same_bytes.h"
 #include "platform/value/value.h"
 
@@ -28,10 +29,6 @@ class PacketError : public DataSetError {
 public:
     using DataSetError::DataSetError;
 };
-
-// The largest packet text that loads, in bytes, and the error beyond it.
-inline constexpr std::size_t kMaxPacketBytes = 256u << 20;
-inline constexpr const char* kPacketTooLarge = "Data packet too large";
 
 // Column types of the data packet, one per fieldtype name.
 enum class FieldKind {

@@ -180,6 +180,31 @@ std::u16string utf8ToUtf16(std::string_view text) {
     return out;
 }
 
+Utf8Piece utf8ToUtf16Piece(std::string_view piece, bool last, char16_t* out) {
+    // A sequence is at most four bytes: one that starts more than three
+    // bytes before the piece's end lies whole in it.
+    const std::size_t end = last ? piece.size() : (piece.size() > 3 ? piece.size() - 3 : 0);
+    Utf8Piece r;
+    std::size_t i = 0;
+    while (i < end) {
+        char32_t cp = nextCodePoint(piece, i);
+        ++r.characters;
+        if (cp >= 0x10000) {
+            if (out) {
+                cp -= 0x10000;
+                out[r.units] = static_cast<char16_t>(0xD800 + (cp >> 10));
+                out[r.units + 1] = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+            }
+            r.units += 2;
+        } else {
+            if (out) out[r.units] = static_cast<char16_t>(cp);
+            ++r.units;
+        }
+    }
+    r.bytes = i;
+    return r;
+}
+
 std::string cp1250ToUtf8(std::string_view bytes) { return utf16ToUtf8(cp1250ToUtf16(bytes)); }
 
 std::string utf8ToCp1250(std::string_view text) {

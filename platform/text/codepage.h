@@ -1,6 +1,7 @@
 #pragma once
 // Text conversions between the service's 8-bit texts (Windows-1250 bytes in
 // std::string), COM's UTF-16 strings and UTF-8 (files, terminal, SQLite).
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,19 @@ std::string utf16ToCp1250(std::u16string_view text);
 std::string utf16ToUtf8(std::u16string_view text);
 // Invalid UTF-8 sequences become U+FFFD.
 std::u16string utf8ToUtf16(std::string_view text);
+
+// A UTF-8 text that comes in pieces (a file read a block at a time), decoded
+// as utf8ToUtf16 decodes it whole. Each call decodes the beginning of `piece`
+// that no later byte can change: all of it when `last`, else all but the
+// final three bytes at most (a sequence the piece's end may cut), which
+// start the next piece. The UTF-16 units go to `out` (room for piece.size()
+// units) or are only counted when it is null.
+struct Utf8Piece {
+    std::size_t bytes = 0;       // of the piece decoded
+    std::size_t units = 0;       // UTF-16 units they make
+    std::size_t characters = 0;  // code points (a surrogate pair is one)
+};
+Utf8Piece utf8ToUtf16Piece(std::string_view piece, bool last, char16_t* out);
 
 std::string cp1250ToUtf8(std::string_view bytes);
 std::string utf8ToCp1250(std::string_view text);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -27,6 +28,37 @@ TEST(Codepage, CharactersOutsideTheCodePageBecomeQuestionMarks) {
 TEST(Codepage, InvalidUtf8DoesNotOverrun) {
     EXPECT_EQ(utf8ToUtf16("\xC5"), u"\uFFFD");
     EXPECT_EQ(utf8ToUtf16("a\xFF" "b"), u"a\uFFFDb");
+}
+
+// A text read a block at a time decodes as the whole text does, whatever
+// the blocks cut: Polish letters, a pair of surrogates, invalid bytes and a
+// sequence cut off by the text's end.
+TEST(Codepage, Utf8InPiecesDecodesAsTheWholeText) {
+    const std::string texts[] = {"Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 g\xC4\x99\xC5\x9Bl\xC4\x85 ja\xC5\xBA\xC5\x84",
+                                 "x\xF0\x9F\x98\x80y\xE2\x82\xAC", "a\xFF" "b\xC5z\xE2\x82", "\xF0\x9F\x98"};
+    for (const std::string& text : texts) {
+        const std::u16string whole = utf8ToUtf16(text);
+        for (std::size_t block = 1; block <= 6; ++block) {
+            std::u16string got(text.size(), u'\0');
+            std::size_t units = 0, characters = 0, start = 0, end = 0;
+            while (true) {
+                end = std::min(end + block, text.size());
+                const bool last = end == text.size();
+                Utf8Piece p = utf8ToUtf16Piece(std::string_view(text).substr(start, end - start), last, got.data() + units);
+                EXPECT_EQ(utf8ToUtf16Piece(std::string_view(text).substr(start, end - start), last, nullptr).units, p.units);
+                units += p.units;
+                characters += p.characters;
+                start += p.bytes;
+                EXPECT_LE(end - start, last ? 0u : 3u);
+                if (last) break;
+            }
+            got.resize(units);
+            EXPECT_EQ(got, whole) << text << " in blocks of " << block;
+            std::size_t pairs = 0;
+            for (char16_t c : whole) pairs += c >= 0xD800 && c <= 0xDBFF;
+            EXPECT_EQ(characters, whole.size() - pairs) << text;
+        }
+    }
 }
 
 TEST(Codepage, CaseFoldingCoversPolishLetters) {

@@ -185,6 +185,61 @@ TEST_F(CommandLine, VariantDatesGivenAsTextsBook) {
     EXPECT_FALSE(s.step()) << "the refused call booked nothing";
 }
 
+// A packet file with Polish letters (UTF-8) books them intact, one of them
+// cut by the end of the first block the command line reads (1 MiB, reached
+// with blanks before the packet's root); so does a text given in place.
+TEST_F(CommandLine, PolishLettersOfAPacketFileArriveIntact) {
+    const std::string demo = std::string(DRAVOLEN_SOURCE_DIR) + "/demo/";
+    std::string packet = readFile(demo + "pozycje.xml");
+    const std::string netto = "Usługi łączności ŻÓŁĆ", nettoBis = "Zażółć gęślą jaźń";
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"\"Towary handlowe\"", "\"" + netto + "\""},
+                                   {"\"Towary handlowe 8%\"", "\"" + nettoBis + "\""}}) {
+        const auto at = packet.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        packet.replace(at, from.size(), to);
+    }
+    const auto root = packet.find("<DATAPACKET");
+    const auto firstLetter = packet.find("ł");
+    ASSERT_LT(root, firstLetter);
+    packet.insert(root, (1u << 20) - 1 - firstLetter, ' ');
+    ASSERT_EQ(packet.find("ł"), (1u << 20) - 1);
+    const std::string file = dir.write("pozycje.xml", packet);
+
+    Outcome r = run({"call", "HurtRejestrSprzedazyDodaj_9_6_0", "plogin=demo", "pWersjaProtokolu=24",
+                     "pPozycje=@" + file, "pKsiegowania=@" + demo + "ksiegowania.xml", "pTYP_DOKUMENTU=RS",
+                     "pID_REJESTRU_ALT=null", "pID_DOKUMENTU_ALT=null",
+                     "pID_KLUCZ_OBCY={0D3E0001-0000-4000-8000-000000000003}", "pSYMBOL_DOKUMENTU=FVS", "pMIESIAC=3",
+                     "pROK=2026", "pDATA_WYSTAWIENIA_DOK=2026-03-15", "pSYMBOL_REJESTRU=RS", "pMPZ=MPZ1",
+                     "pMPK=MPK1", "pID_FIRMY=1", "pTRANSAKCJA=FV/2/2026", "pKOREKTA=null", "pKONTO=201-1",
+                     "pKOMENTARZ=Faktura za usługi", "pDATA_WYSTAWIENIA=2026-03-15", "pDATA_SPRZEDAZY=2026-03-14",
+                     "pTERMIN_ZAPLATY=2026-04-14", "pKWOTA=1770.00", "pWALUTA=1770.00", "pSYMBOL_WALUTY=PLN",
+                     "pKURS_KSIEG=1", "pKURS_VAT=1", "pObslugaKsiegowan=T", "pWERYFIKACJA=N", "pAKTUALIZUJ=N"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("pblad=\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("wynik=0\n"), std::string::npos) << r.out;
+    dravolen::accountingdb::Db db(dir.file("data/demo.sqlite"), false);
+    {
+        dravolen::accountingdb::Stmt s(db, "SELECT komentarz_netto FROM pozycje_rejestru_sprzedazy ORDER BY id_pozycji");
+        std::vector<std::string> booked;
+        while (s.step()) booked.push_back(s.textUtf8(0));
+        EXPECT_EQ(booked, (std::vector<std::string>{netto, nettoBis}));
+    }
+    dravolen::accountingdb::Stmt s(db, "SELECT komentarz FROM rejestry_sprzedazy");
+    ASSERT_TRUE(s.step());
+    EXPECT_EQ(s.textUtf8(0), "Faktura za usługi");
+}
+
+// A file larger than any data packet may be is refused before it is read
+// and before anything is called (a sparse file: no disk is used).
+TEST_F(CommandLine, FileBeyondThePacketBoundIsRefusedUnread) {
+    const std::string file = dir.write("ogromny.xml", "");
+    std::filesystem::resize_file(file, (std::uintmax_t{1} << 30) + 1);
+    Outcome r = run({"call", "HurtSprawdzKontrahentow", "plogin=demo", "pWersjaProtokolu=24", "Dane=@" + file});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "dravolen: Dane: " + file + " holds more than 268435456 characters, the most a data packet may hold\n");
+}
+
 // A settings file that others may read: its technical login is not used,
 // and the command says so on standard error without the values.
 TEST_F(CommandLine, IgnoredTechnicalLoginIsReportedOnStandardError) {
