@@ -6,8 +6,10 @@
 #include <array>
 #include <cstddef>
 
+#include "platform/text/codepage.h"
 #include "sales/metody_sprzedazy.h"
 #include "service/jedna_procedura.h"
+#include "service/ksiegowanie.h"
 
 namespace dravolen::service::metody {
 namespace {
@@ -75,6 +77,12 @@ constexpr std::array<ParametrProcedury, 20> kPoDatach{{
 }};
 
 constexpr auto kParametry_13_5_0 = polacz(kPrzedDatami, kDatyPotwierdzenia, kPoDatach);
+// 13_3_0 has no delivery date: it goes as Null.
+constexpr auto kParametry_13_3_0 = [] {
+    std::array<ParametrProcedury, kParametry_13_5_0.size() - 1> bez{};
+    std::copy(kParametry_13_5_0.begin(), kParametry_13_5_0.end() - 1, bez.begin());
+    return bez;
+}();
 constexpr auto kParametry_15_3_0 =
     polacz(kParametry_13_5_0, std::array<ParametrProcedury, 1>{{{"@P_RODZAJ_PLATNOSCI", "pRODZAJ_PLATNOSCI"}}});
 constexpr auto kParametry_16_6_0 =
@@ -82,7 +90,9 @@ constexpr auto kParametry_16_6_0 =
 constexpr auto kParametry_18_2_0 =
     polacz(kParametry_16_6_0, std::array<ParametrProcedury, 1>{{{"@P_DANE_XML", "pDaneXml"}}});
 
-// The database's copy of the call: each value under its namesake.
+// The database's copy of the call: each value under its namesake; 13_3_0
+// logs neither the delivery date nor the collective-correction flag (the
+// last two rows).
 constexpr ParametrProcedury kLog[] = {
     {"@p_id_rejestru_alt", "pID_REJESTRU_ALT"},
     {"@p_id_klucz_obcy", "pID_KLUCZ_OBCY"},
@@ -202,6 +212,16 @@ constexpr WierszJednejProcedury wiersz(const char* kontekst, const char* kompone
     };
 }
 
+// 13_3_0 when its setting chooses this path: no dump but after a failed
+// posting call, no delivery date.
+constexpr WierszJednejProcedury wiersz_13_3_0() {
+    WierszJednejProcedury w = wiersz("HurtRejestrSprzedazyDodaj_13_3_0", "spDodajRejestrSprzedazyHurt",
+                                     kParametry_13_3_0, kZrzut_13_5_0, true, false);
+    w.zrzut = RegulaZrzutu::PoBledzie;
+    w.parametryLogu = std::span<const ParametrProcedury>(kLog).first(std::size(kLog) - 2);
+    return w;
+}
+
 const WierszJednejProcedury kWiersze[] = {
     wiersz("HurtRejestrSprzedazyDodaj_13_5_0", "spDodajRejestrSprzedazyHurt", kParametry_13_5_0, kZrzut_13_5_0,
            true, false),
@@ -213,9 +233,14 @@ const WierszJednejProcedury kWiersze[] = {
            kZrzut_16_6_0, false, true),
     wiersz("HurtRejestrSprzedazyDodaj_18_2_0", "spDodajRejestrSprzedazyHurt_18_2_0", kParametry_18_2_0,
            kZrzut_18_2_0, false, true),
+    wiersz_13_3_0(),
 };
 
 }  // namespace
+
+bool JednaProceduraSprzedazy(const TKsiegowanie& m) {
+    return text::upperAscii(m.NoweKsiegowanieSprzedazy) == "T";
+}
 
 const WierszJednejProcedury& WierszSprzedazyHurt(WersjaSprzedazyHurt wersja) {
     return kWiersze[static_cast<int>(wersja)];

@@ -58,9 +58,11 @@ private:
 
     bool Logowanie() { return ZalogujDoMetody(m_, a_.tekst("plogin"), o_.pblad, w_.kontekst); }
 
-    void Zrzut(const std::string& kontekst) {
-        const bool wlaczony = w_.zrzut == RegulaZrzutu::Zawsze ||
-                              (w_.zrzut == RegulaZrzutu::GdyTestowanie && flagaWlaczona(m_.Testowanie));
+    void Zrzut(const std::string& kontekst, bool poBledzie = false) {
+        const bool wlaczony =
+            poBledzie ? w_.zrzut == RegulaZrzutu::PoBledzie
+                      : w_.zrzut == RegulaZrzutu::Zawsze ||
+                            (w_.zrzut == RegulaZrzutu::GdyTestowanie && flagaWlaczona(m_.Testowanie));
         if (!wlaczony) return;
         try {
             std::vector<zrzut::Pozycja> pozycje;
@@ -101,6 +103,7 @@ private:
             o_.pblad = cp(w_.prefiksBledu) + e.what();
             WycofajPoBledzie(m_);
             ZapiszLog(o_.pblad, w_.kontekst);
+            Zrzut(w_.kontekst, true);
         }
     }
 

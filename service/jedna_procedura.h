@@ -41,6 +41,8 @@ enum class RegulaZrzutu {
     Brak,
     GdyTestowanie,  // when TESTOWANIE is on
     Zawsze,
+    // Only after a posting call that raised, after its error line.
+    PoBledzie,
 };
 
 enum class MiejsceZrzutu {

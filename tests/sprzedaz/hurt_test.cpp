@@ -265,4 +265,78 @@ TEST_F(KomunikatZKsiegowan, ANullMessageEmptiesTheTextAndANullPointerIsLeftAlone
     EXPECT_TRUE(control().calls("DODAJ_REJESTR_SPRZEDAZY_HURT")[0].param("@P_KOMUNIKAT_Z_KSIEGOWAN").isNull());
 }
 
+// 13_3_0: the path chosen by NOWE_KSIEGOWANIE_SPRZEDAZY as the object
+// holds it when the call begins.
+class SprzedazWersji13_3_0 : public SprzedazHurt {
+  protected:
+    void ustawienie(const std::string& wartosc, const std::string& wSekcjiLoginu = "") {
+        writeIni("ZAPISAC_BLAD_DO_PLIKU=T\r\nTESTOWANIE=N\r\nCZY_DEBUGOWANIE=N\r\nZAPISAC_LOG_DO_BAZY=T\r\n"
+                 "NOWE_KSIEGOWANIE_SPRZEDAZY=" + wartosc + "\r\n",
+                 "SERWER=localhost\r\nBAZA=ksiegi\r\nUZYTKOWNIK=ksiegowy\r\n" + wSekcjiLoginu);
+        object->Release();
+        object = new dravolen::service::KsiegowanieObiekt();
+    }
+    Rejestr rejestr(int n) {
+        Rejestr r = pelny("HurtRejestrSprzedazyDodaj_13_3_0");
+        r.klucz = Value("{6B1D2C3A-0000-4000-8000-0000000008" + std::to_string(10 + n) + "}");
+        r.idRejestru = Value();
+        r.ksiegowania = ksiegowania({{"{A0000000-0000-4000-8000-0000000008" + std::to_string(10 + n) + "}", "201-1", "123", "0"}});
+        r.korektaZbiorcza = "T";
+        return r;
+    }
+    bool jednaProcedura() { return !control().calls("DODAJ_REJESTR_SPRZEDAZY_HURT").empty(); }
+};
+
+TEST_F(SprzedazWersji13_3_0, TheSettingChoosesThePath) {
+    const std::pair<const char*, bool> przypadki[] = {{"t", true}, {"T", true}, {"N", false}, {"", false}, {"TAK", false}};
+    int n = 0;
+    for (const auto& [wartosc, jedna] : przypadki) {
+        SCOPED_TRACE(wartosc);
+        ustawienie(wartosc);
+        control().clear();
+        Odpowiedz o = wyslij(rejestr(n++));
+        EXPECT_EQ(o.wynik, 0) << o.blad;
+        EXPECT_EQ(jednaProcedura(), jedna);
+        if (jedna) {
+            auto call = control().calls("DODAJ_REJESTR_SPRZEDAZY_HURT").at(0);
+            EXPECT_TRUE(call.param("@P_DATA_DOSTAWY").isNull());
+            EXPECT_EQ(call.param("@P_KOREKTA_ZBIORCZA").asString(), "T");
+            EXPECT_EQ(call.param("@P_DATA_POTW_KOR").debugText(), "2026-03-18");  // crossed
+            auto log = control().calls("log_hurt_rejestry_sprzedazy_dodaj").at(0);
+            EXPECT_TRUE(log.param("@p_data_dostawy").isNull());
+            EXPECT_TRUE(log.param("@p_korekta_zbiorcza").isNull());
+            EXPECT_EQ(log.param("@p_data_potw_kor").debugText(), "2026-03-17");  // its namesake
+            EXPECT_TRUE(o.idRejestru.isNull());                                 // not written
+            EXPECT_EQ(this->log().find("PARAMETRY:"), std::string::npos);        // no dump on success
+        } else {
+            EXPECT_EQ(control().calls("DODAJ__REJESTR_SPRZEDAZY").size(), 1u);
+            EXPECT_EQ(o.idRejestru.asString().size(), 38u);
+        }
+    }
+}
+
+TEST_F(SprzedazWersji13_3_0, AFailedPostingCallWritesItsErrorLineAndThenTheDump) {
+    ustawienie("T");
+    control().injectFailure("DODAJ_REJESTR_SPRZEDAZY_HURT", 1, "odmowa");
+    Odpowiedz o = wyslij(rejestr(0));
+    EXPECT_EQ(o.wynik, -1);
+    EXPECT_EQ(o.blad, "Błąd podczas księgowania rejestru sprzedaży -> odmowa");
+    const std::string tekst = log();
+    const auto blad = tekst.find(cp("(HurtRejestrSprzedazyDodaj_13_3_0) - Błąd podczas księgowania"));
+    const auto zrzut = tekst.find("(HurtRejestrSprzedazyDodaj_13_3_0) - PARAMETRY:\r\n    pLogin: test");
+    ASSERT_NE(blad, std::string::npos);
+    ASSERT_NE(zrzut, std::string::npos);
+    EXPECT_LT(blad, zrzut);
+    EXPECT_NE(tekst.find("    pKOREKTA_ZBIORCZA: T\r\n    pPozycje: ", zrzut), std::string::npos);
+}
+
+TEST_F(SprzedazWersji13_3_0, TheLoginSectionsValueGovernsOnlyTheNextCall) {
+    ustawienie("N", "NOWE_KSIEGOWANIE_SPRZEDAZY=T\r\n");
+    EXPECT_EQ(wyslij(rejestr(0)).wynik, 0);
+    EXPECT_FALSE(jednaProcedura());
+    control().clear();
+    EXPECT_EQ(wyslij(rejestr(1)).wynik, 0);
+    EXPECT_TRUE(jednaProcedura());
+}
+
 }  // namespace

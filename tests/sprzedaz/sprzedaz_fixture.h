@@ -238,7 +238,7 @@ inline Odpowiedz wyslij(service::KsiegowanieObiekt* object, const Rejestr& r) {
     for (std::size_t i = 0; i < sloty.size(); ++i) {
         com::VariantInit(&sloty[i]);
         const com::ParamDescription& d = metoda->params[i];
-        sloty[i].vt = d.baseType() == com::VT_VARIANT ? com::VT_EMPTY : d.baseType();
+        sloty[i].vt = d.baseType() == com::VT_VARIANT ? static_cast<com::VARTYPE>(com::VT_EMPTY) : d.baseType();
         if (d.direction == com::ParamDirection::Retval) sloty[i].lVal = 12345;
         else wartosc(d, sloty[i]);
     }
