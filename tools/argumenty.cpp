@@ -248,6 +248,9 @@ com::VARIANT variantForParameter(com::VARTYPE type, const Argument* arg) {
 
 std::string printable(const com::VARIANT& value) {
     using namespace com;
+    // A text (a packet the method answers) is printed from where it lies,
+    // without a copy of it.
+    if (value.vt == VT_BSTR) return text::utf16ToUtf8(bstrView(value.bstrVal));
     VARIANT v;
     VariantInit(&v);
     if (failed(VariantCopyInd(&v, &value))) return "?";

@@ -487,3 +487,43 @@ TEST_F(RejestrZakupu, RegisterSymbolOfAnotherKindNamesTheKind) {
 }
 
 }  // namespace
+
+namespace {
+
+// A commit that fails at any write of the posting: the write is rolled
+// back with its transaction, and what the call made before it is undone
+// as the failed write's step says; a failed transfer leaves the register.
+TEST_F(RejestrZakupu, EveryFailedCommitIsRolledBackAndCompensated) {
+    // The commits of a complete 8_7_0 posting with a bank account: four
+    // accounts, the document, the header, two positions, the supplier's
+    // account and the transfer.
+    constexpr int kCommity = 10;
+    for (int n = 1; n <= kCommity; ++n) {
+        SCOPED_TRACE("commit #" + std::to_string(n));
+        control().exec("DELETE FROM przelewy");
+        control().exec("DELETE FROM rejestry_zakupu");
+        control().exec("DELETE FROM klucze_obce");
+        control().exec("DELETE FROM dok_ksieg");
+        control().clear();
+        control().injectCommitFailure(n, "odmowa zatwierdzenia");
+        OdpowiedzZakupu o = wyslij(k870, zRachunkiem());
+        EXPECT_EQ(o.wynik, -1);
+        EXPECT_NE(o.blad.find("odmowa zatwierdzenia"), std::string::npos) << o.blad;
+        const Stan po = stan();
+        const bool zostaje = n >= 9;  // the register was complete before the transfer's commits
+        EXPECT_EQ(po.rejestry, zostaje ? 1 : 0);
+        EXPECT_EQ(po.pozycje, zostaje ? 2 : 0);
+        EXPECT_EQ(po.klucze, zostaje ? 1 : 0);
+        EXPECT_EQ(po.dokumenty, zostaje ? 1 : 0);
+        EXPECT_EQ(po.przelewy, 0);
+        EXPECT_FALSE(modul().conn.connected());
+    }
+    control().clear();
+    control().exec("DELETE FROM przelewy");
+    control().exec("DELETE FROM rejestry_zakupu");
+    control().exec("DELETE FROM klucze_obce");
+    EXPECT_EQ(wyslij(k870, zRachunkiem()).wynik, 0);
+    EXPECT_EQ(control().count("przelewy"), 1);
+}
+
+}  // namespace
