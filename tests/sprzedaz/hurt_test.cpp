@@ -336,4 +336,34 @@ TEST_F(SprzedazWersji13_3_0, TheLoginSectionsValueGovernsOnlyTheNextCall) {
     EXPECT_TRUE(jednaProcedura());
 }
 
+TEST_F(SprzedazWersji13_3_0, AfterAnotherVersionOnTheObjectTheDeliveryDateAndTheLoggedFlagStillGoAsNull) {
+    ustawienie("T");
+    Rejestr r = pelny("HurtRejestrSprzedazyDodaj_13_5_0");  // the same component, with a delivery date
+    ASSERT_EQ(wyslij(r).wynik, 0);
+    control().clear();
+    ASSERT_EQ(wyslij(rejestr(5)).wynik, 0);
+    EXPECT_TRUE(control().calls("DODAJ_REJESTR_SPRZEDAZY_HURT").at(0).param("@P_DATA_DOSTAWY").isNull());
+    auto log = control().calls("log_hurt_rejestry_sprzedazy_dodaj").at(0);
+    EXPECT_TRUE(log.param("@p_data_dostawy").isNull());
+    EXPECT_TRUE(log.param("@p_korekta_zbiorcza").isNull());
+}
+
+TEST_F(SprzedazWersji13_3_0, AFailingDatabaseLogIsOnlyLoggedAndThePostingFollows) {
+    for (const char* metoda : {"HurtRejestrSprzedazyDodaj_13_5_0", "HurtRejestrSprzedazyDodaj_15_3_0"}) {
+        SCOPED_TRACE(metoda);
+        ustawienie("N");
+        control().injectFailure("log_hurt_rejestry_sprzedazy_dodaj", 1, "brak miejsca");
+        Rejestr r = rejestr(std::string(metoda).ends_with("13_5_0") ? 6 : 7);
+        r.metoda = metoda;
+        Odpowiedz o = wyslij(r);
+        EXPECT_EQ(o.wynik, 0);
+        EXPECT_EQ(o.blad, "");
+        EXPECT_EQ(control().calls("DODAJ_REJESTR_SPRZEDAZY_HURT").size(), 1u);
+        EXPECT_NE(log().find("(" + std::string(metoda) +
+                             ") - Wystapil blad podczas zapisywania parametrow do tabeli log-> brak miejsca"),
+                  std::string::npos);
+        control().clear();
+    }
+}
+
 }  // namespace
