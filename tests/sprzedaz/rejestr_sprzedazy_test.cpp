@@ -259,6 +259,9 @@ struct DocumentCase {
     bool reused;
     // When above 0, the lookup answers the caller's document this many times.
     int foundTimes = 0;
+    // The lookup answers the existing document with a count of 0: a PLN
+    // call keeps the identifier it has and creates no document.
+    bool existingUncounted = false;
 };
 
 class DocumentChoice : public RejestrSprzedazy,
@@ -276,16 +279,28 @@ TEST_P(DocumentChoice, ReusesOrCreates) {
     r.symbolWaluty = c.currency;
     r.idDokumentu =
         c.existingIsCallers ? Value(existing) : Value("{D0000000-0000-4000-8000-0000000000D2}");
-    if (c.foundTimes > 0) {
+    if (c.existingUncounted) {
+        // The caller's own document, of the same period.
+        control().exec(
+            "INSERT INTO dok_ksieg (id_dokumentu_alt, id_firmy, id_mpz, typ, symbol, rok, miesiac, "
+            "nr_obcy, symbol_waluty)"
+            " VALUES (?, 1, 1, 'RS', 'FVS', 2026, 3, '', ?)",
+            {r.idDokumentu, Value(std::string(c.currency))});
+    }
+    if (c.foundTimes > 0 || c.existingUncounted) {
         control().clear();
         dravolen::accountingdb::ForcedAnswer found;
-        found.outputs = {{"@P_ID_DOKUMENTU_ALT", r.idDokumentu}, {"@P_ILOSC", Value(c.foundTimes)}};
+        found.outputs = {{"@P_ID_DOKUMENTU_ALT", c.existingUncounted ? Value(existing) : r.idDokumentu},
+                         {"@P_ILOSC", Value(c.foundTimes)}};
         control().forceAnswer("API_ZWROC_DOKUMENT_WALUTA", 1, found);
     }
     Odpowiedz o = wyslij(r);
     ASSERT_EQ(o.wynik, 0) << o.blad;
     EXPECT_EQ(o.idDokumentu.asString() == existing, c.reused);
-    EXPECT_EQ(control().calls("API_DODAJ_DOKUMENT_KSIEGOWY_NR_OBCY").empty(), c.reused);
+    if (c.existingUncounted) {
+        EXPECT_EQ(o.idDokumentu.asString(), r.idDokumentu.asString());
+    }
+    EXPECT_EQ(control().calls("API_DODAJ_DOKUMENT_KSIEGOWY_NR_OBCY").empty(), c.reused || c.existingUncounted);
     // Outside PLN every position gets its own off-register identifier.
     const Value offRegister =
         control().calls("DODAJ_POZYCJE_REJESTRU_SPRZEDAZY")[0].param("@P_ID_POZA_REJ");
@@ -299,7 +314,9 @@ INSTANTIATE_TEST_SUITE_P(
                       DocumentCase{"ForeignCurrencyDocumentOfAnotherId", "EUR", false, false},
                       DocumentCase{"LowerCasePlnFollowsTheForeignRule", "pln", false, false},
                       DocumentCase{"ForeignCurrencyCallersDocumentFoundTwice", "EUR", false, false,
-                                   2}),
+                                   2},
+                      DocumentCase{"PlnDocumentFoundButNotCountedIsNotTaken", "PLN", false, false, 0,
+                                   true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Calls that cannot be booked: their answer, and nothing of the register written.
