@@ -400,6 +400,16 @@ TEST_F(ZrzutWersji, NoneWithoutTheSettingBeforeTenOneOrBeforeTheLogin) {
     }
 }
 
+TEST_F(ZrzutWersji, AValueTheDumpCannotWriteIsLoggedAndTheCallGoesOn) {
+    testowanie("T");
+    Rejestr r = doZrzutu("HurtRejestrSprzedazyDodaj_11_5_0");
+    r.dataDokumentu = 3000000.0;  // beyond the last date the dump can write
+    wyslij(r);
+    EXPECT_NE(log().find(cp("(HurtRejestrSprzedazyDodaj_11_5_0) - Wystąpił błąd podczas zapisywania parametrów -> ")),
+              std::string::npos);
+    EXPECT_EQ(control().calls("ZWROC_ID_ROK").size(), 1u);  // the call went on past the version check
+}
+
 // --- the seller and the fiscalisation flag
 
 TEST_F(WersjeRejestru, EmptySellerIsSentAsEmptyTextForBothKinds) {
