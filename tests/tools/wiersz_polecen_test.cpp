@@ -136,6 +136,10 @@ const CallCase kCalls[] = {
      {"call", "HurtRejestrSprzedazyDodaj_9_6_0", "plogin=demo", "pKWOTA=1000000000000000"}, 1, "",
      "dravolen: pKWOTA: Not an amount (at most 922337203685477.5807): 1000000000000000\n"},
     {"unknown_method", {"call", "HurtNieMa"}, 1, "", "dravolen: No method HurtNieMa\n"},
+    {"array_result_under_its_own_name",
+     {"call", "AS_GetProviderNames"}, 0,
+     "Result=[dspAktualizujTransakcjeXML_3_0_0, dsListaPotwierdzonychKorektXML, dsListaPotwierdzonychKorektXML_9_1_0]\n",
+     ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, CommandLineCall, ::testing::ValuesIn(kCalls),
