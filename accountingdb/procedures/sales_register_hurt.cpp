@@ -203,7 +203,8 @@ class HurtPosting {
                   {"@P_KURS_VAT", a("@P_KURS_VAT")}};
         if (rs_) {
             h.emplace_back("@P_DATA_POTW_KOR_KLIENT", a("@P_DATA_POTW_KOR"));
-            h.emplace_back("@P_RSK_ZAFISKALIZOWANY", Value(isT(a("@P_ZAFISKALIZOWANY"))));
+            const Value zafiskalizowany(isT(a("@P_ZAFISKALIZOWANY")));
+            h.emplace_back("@P_RSK_ZAFISKALIZOWANY", zafiskalizowany);
         }
         return h;
     }
