@@ -378,4 +378,26 @@ TEST_F(SprzedazWersji13_3_0, AFailingDatabaseLogIsOnlyLoggedAndThePostingFollows
     }
 }
 
+// The embedded procedure also books the related transactions and moves the
+// postings of the update list to the register's transaction.
+TEST_F(SprzedazWersji13_3_0, TheOneProcedureBooksRelatedTransactionsAndPostingUpdates) {
+    control().exec("INSERT INTO dok_ksieg (id_dokumentu, id_dokumentu_alt, id_firmy, id_mpz, typ, symbol, rok, miesiac,"
+                   " symbol_waluty) VALUES (90, '{D0000000-0000-4000-8000-0000000000FF}', 1, 1, 'KP', 'FV', 2026, 3, 'PLN')");
+    control().exec("INSERT INTO ksiegowania (id_ksiegowania_alt, id_dokumentu, id_klucz_obcy, mpz, konto, kwota_wn,"
+                   " transakcja) VALUES ('{C0000000-0000-4000-8000-0000000000C1}', 90,"
+                   " '{E0000000-0000-4000-8000-0000000000E1}', 'MPZ1', '201-1', 100000, 'WZ/1')");
+    Rejestr r = pelny("HurtRejestrSprzedazyDodaj_15_3_0");
+    r.transakcjePowiazane =
+        packet(field("TRANSAKCJA_POWIAZANA", kText), "<ROW TRANSAKCJA_POWIAZANA=\"TP/1\"/><ROW TRANSAKCJA_POWIAZANA=\"TP/2\"/>");
+    r.doAktualizacji = aktualizacje({"{C0000000-0000-4000-8000-0000000000C1}"});
+    Odpowiedz o = wyslij(r);
+    ASSERT_EQ(o.wynik, 0) << o.blad;
+    EXPECT_EQ(ile("SELECT count(*) FROM transakcje_powiazane WHERE id_rejestru_alt = ? AND transakcja_aktualna = ?",
+                  {r.idRejestru, Value("FV/1/2026")}),
+              2);
+    EXPECT_EQ(jedna("SELECT transakcja FROM ksiegowania WHERE id_ksiegowania_alt = '{C0000000-0000-4000-8000-0000000000C1}'")
+                  .asString(),
+              "FV/1/2026");
+}
+
 }  // namespace
