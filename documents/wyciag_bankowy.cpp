@@ -269,10 +269,13 @@ private:
                 ksiegowania_->SetFieldValue("ID_KONTA", idKonta);
                 ksiegowania_->SetFieldValue("ID_MPK", idMpk);
                 ksiegowania_->Post();
-                if (!rozszerzona())
-                    kwoty.push_back({.wn = kwotaPola(*ksiegowania_, "KWOTA_WN"),
-                                     .ma = kwotaPola(*ksiegowania_, "KWOTA_MA"),
-                                     .anulowane = anulowane()});
+                if (!rozszerzona()) {
+                    KsiegowanieWyciagu kwota{};
+                    kwota.wn = kwotaPola(*ksiegowania_, "KWOTA_WN");
+                    kwota.ma = kwotaPola(*ksiegowania_, "KWOTA_MA");
+                    kwota.anulowane = anulowane();
+                    kwoty.push_back(std::move(kwota));
+                }
             }
             sumy_ = Zsumuj(kwoty);
         });

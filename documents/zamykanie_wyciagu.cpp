@@ -37,7 +37,10 @@ service::ListaTZamykanieWB PogrupujOperacje(std::span<const KsiegowanieWyciagu> 
         for (auto& o : wynik)
             if (TaSamaOperacja(o.IdOperacji, k.idOperacji)) operacja = &o;
         if (!operacja) {
-            wynik.push_back({.IdOperacji = k.idOperacji, .SymbolMPK = k.mpk});
+            service::TZamykanieWB nowa{};
+            nowa.IdOperacji = k.idOperacji;
+            nowa.SymbolMPK = k.mpk;
+            wynik.push_back(std::move(nowa));
             operacja = &wynik.back();
         }
         operacja->IdOstatniegoKsiegowania = k.idKsiegowania;

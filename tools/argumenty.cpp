@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/com/bstr.h"
+#include "platform/com/safearray.h"
 #include "platform/datasets/packet_size.h"
 #include "platform/text/codepage.h"
 #include "platform/text/currency.h"
@@ -263,6 +264,31 @@ std::string printable(const com::VARIANT& value) {
         case VT_DATE: {
             auto p = text::decodeDate(v.date);
             out = text::formatDate(p, "yyyy-mm-dd hh:nn:ss");
+            break;
+        }
+        // A vector of variants (the provider names, parameter lists) as its
+        // elements in brackets; a byte vector (a data packet, in
+        // Windows-1250) as its text.
+        case VT_ARRAY | VT_VARIANT:
+        case VT_ARRAY | VT_UI1: {
+            SAFEARRAY* a = v.parray;
+            LONG low = 0, high = -1;
+            void* data = nullptr;
+            if (!a || SafeArrayGetDim(a) != 1 || failed(SafeArrayGetLBound(a, 1, &low)) ||
+                failed(SafeArrayGetUBound(a, 1, &high)) || failed(SafeArrayAccessData(a, &data))) {
+                out = "?";
+                break;
+            }
+            const std::size_t n = high >= low ? static_cast<std::size_t>(high - low + 1) : 0;
+            if (v.vt == (VT_ARRAY | VT_UI1)) {
+                out = text::cp1250ToUtf8(std::string_view(static_cast<const char*>(data), n));
+            } else {
+                out = "[";
+                for (std::size_t i = 0; i < n; ++i)
+                    out += (i ? ", " : "") + printable(static_cast<const VARIANT*>(data)[i]);
+                out += "]";
+            }
+            SafeArrayUnaccessData(a);
             break;
         }
         default: {

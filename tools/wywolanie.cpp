@@ -116,7 +116,10 @@ int PreparedCall::invoke(com::IDispatch& object, std::ostream& out, std::ostream
             << (why.empty() ? "" : " " + why) << "\n";
         status = 1;
     } else {
-        out << "wynik=" << printable(result) << "\n";
+        // The result under its own name (`wynik` in the posting methods).
+        const int retval = method_.retvalIndex();
+        out << (retval >= 0 ? method_.params[static_cast<std::size_t>(retval)].name : "wynik") << "="
+            << printable(result) << "\n";
     }
     com::clearExcepInfo(&excep);
     com::VariantClear(&result);

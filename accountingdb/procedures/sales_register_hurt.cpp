@@ -128,6 +128,8 @@ class HurtPosting {
         store(registerId);
         positions(registerId);
         if (isT(a("@P_OBSLUGA_KSIEGOWAN"))) postings(registerId, document, key);
+        updates(registerId);
+        related(registerId);
         call_.setOutput("@P_ID_REJESTRU_ALT", registerId);
         call_.setOutput("@P_KOMUNIKAT_Z_KSIEGOWAN",
                         Value(cp("Zaksięgowano rejestr ") + registerId.asString() + cp(" pod numerem ") +
@@ -201,7 +203,8 @@ class HurtPosting {
                   {"@P_KURS_VAT", a("@P_KURS_VAT")}};
         if (rs_) {
             h.emplace_back("@P_DATA_POTW_KOR_KLIENT", a("@P_DATA_POTW_KOR"));
-            h.emplace_back("@P_RSK_ZAFISKALIZOWANY", Value(isT(a("@P_ZAFISKALIZOWANY"))));
+            const Value zafiskalizowany(isT(a("@P_ZAFISKALIZOWANY")));
+            h.emplace_back("@P_RSK_ZAFISKALIZOWANY", zafiskalizowany);
         }
         return h;
     }
@@ -268,6 +271,30 @@ class HurtPosting {
             for (const auto& [parameter, name] : kPostingFields) posting.emplace_back(parameter, field(rows, name));
             Inner(call_, "API_DODAJ_KSIEGOWANIE_RS", posting);
         }
+    }
+
+    // The postings of an RS register moved to its transaction.
+    void updates(const Value& id) {
+        const Value& packet = a("@P_KSIEGOWANIA_DO_AKTUALIZACJI");
+        if (!rs_ || packet.isNull() || packet.asWString().empty()) return;
+        datasets::TClientDataSet rows;
+        load(rows, packet, "Niepoprawny pakiet księgowań do aktualizacji -> ");
+        for (rows.First(); !rows.Eof(); rows.Next())
+            Inner(call_, "API_AKTUALIZUJ_TRANSAKCJE_RS",
+                  {{"@P_ID_REJESTRU_ALT", id}, {"@P_TRANSAKCJA", a("@P_TRANSAKCJA")},
+                   {"@P_ID_KSIEGOWANIA", field(rows, "ID_KSIEGOWANIA")}, {"@P_MIESIAC", a("@P_MIESIAC_EWIDENCJI")},
+                   {"@P_ROK", a("@P_ROK_EWIDENCJI")}});
+    }
+
+    void related(const Value& id) {
+        const Value& packet = a("@P_TRANSAKCJE_POWIAZANE");
+        if (packet.isNull() || packet.asWString().empty()) return;
+        datasets::TClientDataSet rows;
+        load(rows, packet, "Niepoprawny pakiet transakcji powiązanych -> ");
+        for (rows.First(); !rows.Eof(); rows.Next())
+            Inner(call_, "API_DODAJ_TRANSAKCJE_POWIAZANE",
+                  {{"@P_ID_REJESTRU_ALT", id}, {"@P_TRANSAKCJA_POWIAZANA", field(rows, "TRANSAKCJA_POWIAZANA")},
+                   {"@P_TRANSAKCJA_AKTUALNA", a("@P_TRANSAKCJA")}, {"@P_ID_FIRMY", a("@P_ID_FIRMY")}});
     }
 
     ProcCall& call_;

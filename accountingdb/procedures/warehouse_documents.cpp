@@ -12,8 +12,6 @@
 namespace dravolen::accountingdb {
 namespace {
 
-std::string cp(const char* utf8) { return text::utf8ToCp1250(utf8); }
-
 // The postings of warehouse documents that hang on a key: those filed under
 // it, and, since the first versions chain their keys, those filed under
 // each of these in turn (in the postings or in the key rows).

@@ -107,33 +107,24 @@ TEST_P(SprzedazHurt, OneCallWithEveryParameterAndTheRegisterBookedForReal) {
 
     // The database log, each date under its namesake.
     if (v.logBazy) {
-        auto log = parametry("log_hurt_rejestry_sprzedazy_dodaj");
-        ASSERT_EQ(log.size(), 41u);
-        EXPECT_EQ(log[20], (std::pair<std::string, std::string>{"@p_data_potw_kor", "2026-03-17"}));
-        EXPECT_EQ(log[21], (std::pair<std::string, std::string>{"@p_data_potw_kor_klient", "2026-03-18"}));
-        EXPECT_EQ(log[39], (std::pair<std::string, std::string>{"@p_data_dostawy", "2026-03-19"}));
-        EXPECT_EQ(log[40], (std::pair<std::string, std::string>{"@p_korekta_zbiorcza", "n"}));
-        // Every value of the log, in the procedure's order.
-        const std::vector<std::pair<std::string, std::string>> zalogowane = {
+        const std::vector<std::pair<std::string, std::string>> oczekiwanyLog = {
             {"@p_id_rejestru_alt", r.idRejestru.asString()}, {"@p_id_klucz_obcy", r.klucz.asString()},
             {"@p_typ_dokumentu", "RS"}, {"@p_id_dokumentu_alt", "Null"}, {"@p_symbol_dokumentu", "FVS"},
             {"@p_rok_ewidencji", "2026"}, {"@p_miesiac_ewidencji", "3"}, {"@p_data_wystawienia_dok", "2026-03-13"},
             {"@p_id_firmy", "1"}, {"@p_mpz", "MPZ1"}, {"@p_mpk", "MPK1"}, {"@p_symbol_rejestru", "RS"},
-            {"@p_transakcja", "FV/1/2026"}, {"@p_wyroznik", "W"}, {"@p_korekta", "KOR/1"},
-            {"@p_konto_brutto", "201-1"}, {"@p_komentarz", "Faktura FV/1/2026"},
-            {"@p_data_wystawienia", "2026-03-15"}, {"@p_data_sprzedazy", "2026-03-14"},
-            {"@p_data_ob_podatk", "2026-03-16"}, {"@p_data_potw_kor", "2026-03-17"},
-            {"@p_data_potw_kor_klient", "2026-03-18"}, {"@p_termin_zaplaty", "2026-04-14"},
-            {"@p_kwota_brutto", "123"}, {"@p_waluta_brutto", "30"}, {"@p_symbol_waluty", "PLN"},
-            {"@p_kurs_ksieg", "4.1"}, {"@p_kurs_vat", "4.2"},
-            // The log takes one character of the tax-date rule.
-            {"@p_okr_daty_ob_podatk", "D"},
-            {"@p_obsluga_ksiegowan", "T"}, {"@p_weryfikacja", "N"}, {"@p_aktualizuj", "N"},
-            {"@p_symbol_rodzaju_faktury", "FK"}, {"@p_sprzedawca", "Jan Nowak"}, {"@p_zafiskalizowany", "t"},
-            {"@p_pozycje", r.pozycje}, {"@p_ksiegowania", r.ksiegowania}, {"@p_transakcje_powiazane", ""},
-            {"@p_ksiegowania_do_aktualizacji", ""}, {"@p_data_dostawy", "2026-03-19"},
-            {"@p_korekta_zbiorcza", "n"}};
-        EXPECT_EQ(log, zalogowane);
+            {"@p_transakcja", "FV/1/2026"}, {"@p_wyroznik", "W"}, {"@p_korekta", "KOR/1"}, {"@p_konto_brutto", "201-1"},
+            {"@p_komentarz", "Faktura FV/1/2026"}, {"@p_data_wystawienia", "2026-03-15"},
+            {"@p_data_sprzedazy", "2026-03-14"}, {"@p_data_ob_podatk", "2026-03-16"},
+            // Each confirmation date under its namesake.
+            {"@p_data_potw_kor", "2026-03-17"}, {"@p_data_potw_kor_klient", "2026-03-18"},
+            {"@p_termin_zaplaty", "2026-04-14"}, {"@p_kwota_brutto", "123"}, {"@p_waluta_brutto", "30"},
+            {"@p_symbol_waluty", "PLN"}, {"@p_kurs_ksieg", "4.1"}, {"@p_kurs_vat", "4.2"},
+            {"@p_okr_daty_ob_podatk", "D"}, {"@p_obsluga_ksiegowan", "T"}, {"@p_weryfikacja", "N"},
+            {"@p_aktualizuj", "N"}, {"@p_symbol_rodzaju_faktury", "FK"}, {"@p_sprzedawca", "Jan Nowak"},
+            {"@p_zafiskalizowany", "t"}, {"@p_pozycje", r.pozycje}, {"@p_ksiegowania", r.ksiegowania},
+            {"@p_transakcje_powiazane", ""}, {"@p_ksiegowania_do_aktualizacji", ""},
+            {"@p_data_dostawy", "2026-03-19"}, {"@p_korekta_zbiorcza", "n"}};
+        EXPECT_EQ(parametry("log_hurt_rejestry_sprzedazy_dodaj"), oczekiwanyLog);
         EXPECT_EQ(control().count("log_hurt_rejestry_sprzedazy"), 1);
     } else {
         EXPECT_TRUE(control().calls("log_hurt_rejestry_sprzedazy_dodaj").empty());
@@ -385,6 +376,28 @@ TEST_F(SprzedazWersji13_3_0, AFailingDatabaseLogIsOnlyLoggedAndThePostingFollows
                   std::string::npos);
         control().clear();
     }
+}
+
+// The embedded procedure also books the related transactions and moves the
+// postings of the update list to the register's transaction.
+TEST_F(SprzedazWersji13_3_0, TheOneProcedureBooksRelatedTransactionsAndPostingUpdates) {
+    control().exec("INSERT INTO dok_ksieg (id_dokumentu, id_dokumentu_alt, id_firmy, id_mpz, typ, symbol, rok, miesiac,"
+                   " symbol_waluty) VALUES (90, '{D0000000-0000-4000-8000-0000000000FF}', 1, 1, 'KP', 'FV', 2026, 3, 'PLN')");
+    control().exec("INSERT INTO ksiegowania (id_ksiegowania_alt, id_dokumentu, id_klucz_obcy, mpz, konto, kwota_wn,"
+                   " transakcja) VALUES ('{C0000000-0000-4000-8000-0000000000C1}', 90,"
+                   " '{E0000000-0000-4000-8000-0000000000E1}', 'MPZ1', '201-1', 100000, 'WZ/1')");
+    Rejestr r = pelny("HurtRejestrSprzedazyDodaj_15_3_0");
+    r.transakcjePowiazane =
+        packet(field("TRANSAKCJA_POWIAZANA", kText), "<ROW TRANSAKCJA_POWIAZANA=\"TP/1\"/><ROW TRANSAKCJA_POWIAZANA=\"TP/2\"/>");
+    r.doAktualizacji = aktualizacje({"{C0000000-0000-4000-8000-0000000000C1}"});
+    Odpowiedz o = wyslij(r);
+    ASSERT_EQ(o.wynik, 0) << o.blad;
+    EXPECT_EQ(ile("SELECT count(*) FROM transakcje_powiazane WHERE id_rejestru_alt = ? AND transakcja_aktualna = ?",
+                  {r.idRejestru, Value("FV/1/2026")}),
+              2);
+    EXPECT_EQ(jedna("SELECT transakcja FROM ksiegowania WHERE id_ksiegowania_alt = '{C0000000-0000-4000-8000-0000000000C1}'")
+                  .asString(),
+              "FV/1/2026");
 }
 
 }  // namespace

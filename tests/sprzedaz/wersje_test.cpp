@@ -400,6 +400,35 @@ TEST_F(ZrzutWersji, NoneWithoutTheSettingBeforeTenOneOrBeforeTheLogin) {
     }
 }
 
+TEST_F(ZrzutWersji, AValueTheDumpCannotWriteIsLoggedAndTheCallGoesOn) {
+    testowanie("T");
+    Rejestr r = doZrzutu("HurtRejestrSprzedazyDodaj_11_5_0");
+    r.dataDokumentu = 3000000.0;  // beyond the last date the dump can write
+    wyslij(r);
+    EXPECT_NE(log().find(cp("(HurtRejestrSprzedazyDodaj_11_5_0) - Wystąpił błąd podczas zapisywania parametrów -> ")),
+              std::string::npos);
+    EXPECT_EQ(control().calls("ZWROC_ID_ROK").size(), 1u);  // the call went on past the version check
+}
+
+// A PLN document is taken from the lookup only when it also counts one.
+TEST_F(WersjeRejestru, APLNLookupThatCountsNoneLeavesTheCallersDocument) {
+    for (const char* metoda : {"HurtRejestrSprzedazyDodaj_8_7_0", "HurtRejestrSprzedazyDodaj_9_6_0"}) {
+        SCOPED_TRACE(metoda);
+        control().clear();
+        const bool waluta = std::string(metoda).ends_with("9_6_0");
+        const std::string pre = waluta ? "@P_" : "@";
+        control().forceAnswer(waluta ? "API_ZWROC_DOKUMENT_WALUTA" : "API_ZWROC_DOKUMENT_NR_OBCY", 1,
+                              {0, {{pre + "ID_DOKUMENTU_ALT", Value("{D0000000-0000-4000-8000-0000000007A1}")},
+                                   {pre + "ILOSC", Value(0)}}, {}});
+        Rejestr r = inny(pelny(metoda), waluta);
+        r.idDokumentu = Value(kDokument);
+        wyslij(r);
+        auto naglowek = control().calls("DODAJ_REJESTR_SPRZEDAZY");
+        ASSERT_EQ(naglowek.size(), 1u);
+        EXPECT_EQ(naglowek[0].param("@ID_DOKUMENTU_ALT").asString(), kDokument);
+    }
+}
+
 // --- the seller and the fiscalisation flag
 
 TEST_F(WersjeRejestru, EmptySellerIsSentAsEmptyTextForBothKinds) {

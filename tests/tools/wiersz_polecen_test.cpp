@@ -136,6 +136,10 @@ const CallCase kCalls[] = {
      {"call", "HurtRejestrSprzedazyDodaj_9_6_0", "plogin=demo", "pKWOTA=1000000000000000"}, 1, "",
      "dravolen: pKWOTA: Not an amount (at most 922337203685477.5807): 1000000000000000\n"},
     {"unknown_method", {"call", "HurtNieMa"}, 1, "", "dravolen: No method HurtNieMa\n"},
+    {"array_result_under_its_own_name",
+     {"call", "AS_GetProviderNames"}, 0,
+     "Result=[dspAktualizujTransakcjeXML_3_0_0, dsListaPotwierdzonychKorektXML, dsListaPotwierdzonychKorektXML_9_1_0]\n",
+     ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, CommandLineCall, ::testing::ValuesIn(kCalls),
@@ -259,6 +263,98 @@ TEST_F(CommandLine, IgnoredTechnicalLoginIsReportedOnStandardError) {
     EXPECT_EQ(r.err.find(value), std::string::npos);
     EXPECT_EQ(r.out.find(value), std::string::npos);
 }
+
+// Each purchase version books the demo purchase packet through the command
+// line into the demo database, with the parameters that version has; the
+// same call with a profit centre the database does not know is refused in
+// `pblad` and leaves no register of its key.
+struct PurchaseVersion {
+    const char* method;
+    std::vector<std::string> extra;  // the parameters beyond those every version has
+    bool oneProcedure;               // posted by DODAJ_REJESTR_ZAKUPU_HURT
+};
+
+void PrintTo(const PurchaseVersion& v, std::ostream* os) { *os << v.method; }
+
+class CommandLinePurchase : public CommandLine, public ::testing::WithParamInterface<PurchaseVersion> {
+protected:
+    Outcome post(const std::string& key, const std::string& mpz) {
+        std::vector<std::string> words = {
+            "call", GetParam().method, "plogin=demo", "pWersjaProtokolu=24",
+            "Dane=@" + std::string(DRAVOLEN_SOURCE_DIR) + "/demo/pozycje_zakupu.xml", "pID_DOKUMENTU_ALT=null",
+            "pNOWY_DOKUMENT=N", "pTYP_DOKUMENTU=RZK", "pSYMBOL_DOKUMENTU=FZK", "pDATA_WYSTAWIENIA_DOK=2026-03-10",
+            "pMIESIAC=3", "pROK=2026", "pID_REJESTRU_ALT=" + key, "pNUMER_REJESTRU=null", "pSYMBOL_REJESTRU=RZ",
+            "pMPZ=" + mpz, "pMPK=MPK1", "pID_FIRMY=1", "pTRANSAKCJA=FZ/7/2026", "pWYROZNIK=W", "pKOREKTA=null",
+            "pKONTO=202-1", "pKOMENTARZ=Faktura FZ/7/2026", "pDATA_WYSTAWIENIA=2026-03-08",
+            "pDATA_WPLYWU=2026-03-10", "pTERMIN_ZAPLATY=2026-04-07", "pKWOTA=369.00",
+            "pODLICZENIE_VAT=DATA_WPLYWU", "pPLATNOSC_OD_DATY=DATA_WPLYWU", "pWERYFIKACJA=N", "pAKTUALIZUJ=N",
+            "pRACHUNEK_BANKOWY=", "pSPRZEDAWCA=Dostawca"};
+        words.insert(words.end(), GetParam().extra.begin(), GetParam().extra.end());
+        return run(words);
+    }
+    // The register of the key: its transaction, amount and number of positions.
+    std::string booked(const std::string& key) {
+        using dravolen::accountingdb::Db;
+        using dravolen::accountingdb::Stmt;
+        Db db(dir.file("data/demo.sqlite"), false);
+        dravolen::accountingdb::registerTextRules(db);
+        Stmt s(db, "SELECT r.transakcja, r.kwota, r.kwota_netto, r.kwota_vat, (SELECT count(*) FROM "
+                   "pozycje_rejestru_zakupu p WHERE p.id_rejestru = r.id_rejestru) FROM rejestry_zakupu r "
+                   "WHERE r.id_rejestru_alt = '" + key + "'");
+        std::string all;
+        while (s.step())
+            all += s.textUtf8(0) + " " + std::to_string(s.integer(1)) + " " + std::to_string(s.integer(2)) + " " +
+                   std::to_string(s.integer(3)) + " " + std::to_string(s.integer(4)) + ";";
+        return all;
+    }
+};
+
+TEST_P(CommandLinePurchase, BooksTheDemoRegisterAndRefusesAnUnknownProfitCentre) {
+    const std::string key = "{0D3E0002-0000-4000-8000-000000000002}";
+    Outcome ok = post(key, "MPZ1");
+    EXPECT_EQ(ok.status, 0) << ok.err;
+    EXPECT_EQ(ok.out.rfind("pblad=\n", 0), 0u) << ok.out;
+    EXPECT_NE(ok.out.find("\nwynik=0\n"), std::string::npos) << ok.out;
+    // Amounts scaled by 10 000: 369.00 gross, 300.00 net, 69.00 VAT in two positions.
+    EXPECT_EQ(booked(key), "FZ/7/2026 3690000 3000000 690000 2;");
+
+    const std::string other = "{0D3E0002-0000-4000-8000-000000000003}";
+    Outcome refused = post(other, "NIEMA");
+    EXPECT_EQ(refused.status, 0) << refused.err;
+    EXPECT_NE(refused.out.find("Nie odnaleziono MPZ o podanym symbolu (NIEMA)\n"), std::string::npos) << refused.out;
+    EXPECT_EQ(refused.out.rfind(GetParam().oneProcedure ? "pblad=Błąd podczas księgowania rejestru zakupu -> "
+                                                        : "pblad=Nie odnaleziono MPZ",
+                                0),
+              0u)
+        << refused.out;
+    EXPECT_NE(refused.out.find("\nwynik=-1\n"), std::string::npos) << refused.out;
+    EXPECT_EQ(booked(other), "");
+    EXPECT_EQ(booked(key), "FZ/7/2026 3690000 3000000 690000 2;") << "the earlier register stays as it was";
+}
+
+const std::vector<std::string> kOneProcedure = {"pDATA_VAT_DOSTAWCY=null", "pWALUTA=369.00", "pSYMBOL_WALUTY=PLN",
+                                                "pKURS_KSIEG=1", "pKURS_VAT=1"};
+
+std::vector<std::string> plus(std::vector<std::string> words, const std::string& more) {
+    words.push_back(more);
+    return words;
+}
+
+const PurchaseVersion kPurchaseVersions[] = {
+    {"HurtRejestrZakupuDodaj_10_1_0", {}, false},
+    {"HurtRejestrZakupuDodaj_11_4_0", {}, false},
+    {"HurtRejestrZakupuDodaj_12_7_0", {}, false},
+    {"HurtRejestrZakupuDodaj_13_4_0", {}, false},
+    {"HurtRejestrZakupuDodaj_13_5_0", {"pDATA_VAT_DOSTAWCY=null"}, false},
+    {"HurtRejestrZakupuDodaj_16_3_0", kOneProcedure, true},
+    {"HurtRejestrZakupuDodaj_17_2_0", kOneProcedure, true},
+    {"HurtRejestrZakupuDodaj_19_7_0", plus(kOneProcedure, "pDaneXml=<dane/>"), true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Versions, CommandLinePurchase, ::testing::ValuesIn(kPurchaseVersions),
+                         [](const auto& info) {
+                             return std::string(info.param.method).substr(std::string("HurtRejestrZakupuDodaj").size() + 1);
+                         });
 
 // The rows of the README's table of the demo database, by their first cell.
 std::map<std::string, std::string> readmeDemoTable() {

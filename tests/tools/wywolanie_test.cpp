@@ -3,10 +3,12 @@
 // printed after the call, a failed one included.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/com/safearray.h"
 #include "tests/com/test_service.h"
 #include "tools/argumenty.h"
 #include "tools/wywolanie.h"
@@ -129,6 +131,48 @@ TEST(VariantArgument, ADateShapedVariantGoesAsADate) {
     }
     com::Variant d(variantForParameter(com::VT_VARIANT, Argument{false, "2026-03-20 12:00"}));
     EXPECT_EQ(d.get()->date, 46101.5);
+}
+
+// A one-dimensional array variant of `n` elements of `vt`, filled by `fill`
+// through the array's data.
+template <class Fill>
+com::VARIANT arrayVariant(com::VARTYPE vt, std::size_t n, Fill fill) {
+    com::VARIANT v;
+    com::VariantInit(&v);
+    com::SAFEARRAY* a = com::SafeArrayCreateVector(vt, 0, static_cast<com::ULONG>(n));
+    void* data = nullptr;
+    if (!a || com::failed(com::SafeArrayAccessData(a, &data))) throw std::runtime_error("no array");
+    fill(data);
+    com::SafeArrayUnaccessData(a);
+    v.vt = static_cast<com::VARTYPE>(com::VT_ARRAY | vt);
+    v.parray = a;
+    return v;
+}
+
+// An array the method answers is printed: a vector of variants as its
+// elements in brackets (nested ones too), a byte vector as its text, read
+// as Windows-1250 (a data packet).
+TEST(PrintedValue, ArraysShowWhatTheyHold) {
+    com::VARIANT inner = arrayVariant(com::VT_VARIANT, 2, [](void* data) {
+        auto* el = static_cast<com::VARIANT*>(data);
+        el[0].vt = com::VT_BSTR;
+        el[0].bstrVal = com::SysAllocString(u"@P_ID_FIRMY");
+        el[1].vt = com::VT_I4;
+        el[1].lVal = 3;
+    });
+    com::VARIANT list = arrayVariant(com::VT_VARIANT, 2, [&](void* data) {
+        auto* el = static_cast<com::VARIANT*>(data);
+        el[0] = inner;  // the outer array owns it from here
+        el[1].vt = com::VT_NULL;
+    });
+    EXPECT_EQ(printable(list), "[[@P_ID_FIRMY, 3], null]");
+    com::VariantClear(&list);
+
+    const std::string cp1250 = "<ROW MIASTO=\"\xA3\xF3\x64\x9F\"/>";  // Łódź
+    com::VARIANT packet = arrayVariant(com::VT_UI1, cp1250.size(),
+                                       [&](void* data) { std::memcpy(data, cp1250.data(), cp1250.size()); });
+    EXPECT_EQ(printable(packet), "<ROW MIASTO=\"\xC5\x81\xC3\xB3\x64\xC5\xBA\"/>");
+    com::VariantClear(&packet);
 }
 
 TEST_F(CallTest, ALongIsPassedAtItsLimits) {
