@@ -258,6 +258,8 @@ TEST_F(DokumentMagazynowy, FaultWalkLeavesNoPostingOfTheCall) {
             EXPECT_EQ(ksiegowania(), 0);
             EXPECT_EQ(control().count("klucze_obce"), 0);
             EXPECT_EQ(dokumentyDP(), z.dokumenty);
+            // Each of these failures is rolled back as soon as it is caught.
+            EXPECT_EQ(transakcje().back(), "ROLLBACK");
         }
     }
 }
