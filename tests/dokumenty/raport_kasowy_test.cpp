@@ -107,6 +107,8 @@ TEST_F(RaportKasowy, AFailingProcedureAnswersMinusOneWithItsTextAndRollsBack) {
     EXPECT_EQ(logLines("HurtRaportKasowyDodaj"), 1);
     EXPECT_NE(log().find(text::utf8ToCp1250(w.blad)), std::string::npos);
     EXPECT_EQ(control().count("dok_ksieg"), 0);
+    // TESTOWANIE is off: no dump, not even after the failure.
+    EXPECT_EQ(log().find("PARAMETRY:"), std::string::npos) << log();
 }
 
 TEST_F(RaportKasowy, AFailedLoginEndsBeforeTheProcedure) {
