@@ -255,6 +255,21 @@ TEST_F(Contractors, TheThreeKindsOfRowFailure) {
     EXPECT_EQ(control().query("SELECT id_kontrahenta FROM kontrahenci").rows[0][0].asString(), "K6");
 }
 
+// The branch is read as an integer field of the packet: an empty one is 0,
+// not a failure of the row (unlike the address type, which is converted).
+TEST_F(Contractors, AnEmptyBranchIsSavedAsZero) {
+    Wiersz bezFilii = Wiersz::kontrahent("K1");
+    bezFilii.puste = {"filia"};
+    Answer a = call(pakiet({bezFilii}));
+    EXPECT_EQ(a.wynik, 0);
+    EXPECT_EQ(a.blad, "");
+    EXPECT_EQ(rowErrors(a.dane), (std::vector<std::string>{""}));
+    auto saves = control().calls("ZNTU_ZAPISZ_KONTRAHENTA");
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_EQ(saves[0].param("@FILIA").asInt32(), 0);
+    EXPECT_EQ(contractors(), 1);
+}
+
 TEST_F(Contractors, AMissingFieldFailsItsRowOnly) {
     Answer a = call(pakiet({Wiersz::kontrahent("K1"), Wiersz::kontrahent("K2")}, {"regon"}));
     const std::string tekst = "Wystąpił błąd podczas dodawania kontrahenta (3) -> cds: Field 'regon' not found";
