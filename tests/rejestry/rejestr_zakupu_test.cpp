@@ -355,6 +355,21 @@ INSTANTIATE_TEST_SUITE_P(Wersje, FaultWalk,
 
 // A failed position whose compensating deletion fails too: pblad names
 // both, each text logged, and the register stays as the deletion left it.
+// A replacement that fails after deleting the earlier register leaves no
+// register of the key, and the document that it emptied goes too.
+TEST_F(RejestrZakupu, AFailedReplacementDeletesTheDocumentItEmptied) {
+    Zakup z;
+    ASSERT_EQ(wyslij(k870, z).wynik, 0);
+    ASSERT_EQ(control().count("dok_ksieg"), 1);
+    control().clear();
+    control().injectFailure("DODAJ_REJESTR_ZAKUPU", 1, "odmowa");
+    z["pAKTUALIZUJ"] = Value("T");
+    OdpowiedzZakupu o = wyslij(k870, z);
+    EXPECT_EQ(o.wynik, -1);
+    EXPECT_EQ(o.blad, "Błąd podczas dodawania rejestru zakupu -> odmowa");
+    EXPECT_EQ(control().count("dok_ksieg"), 0);
+}
+
 TEST_F(RejestrZakupu, FailedDeletionOfTheCompensationIsAppended) {
     control().injectFailure("DODAJ_POZYCJE_REJESTRU_ZAKUPU", 2, "odmowa pozycji");
     control().injectFailure("USUN_REJESTR_ZAKUPU", 1, "odmowa usuwania");
