@@ -14,6 +14,7 @@
 #include "registers/wiersz_pozycji_zakupu.h"
 #include "service/dokument_ksiegowy.h"
 #include "service/ksiegowanie.h"
+#include "service/kroki_silnika.h"
 #include "service/log.h"
 #include "service/pakiety.h"
 #include "service/sprawdz_iban.h"
@@ -116,14 +117,7 @@ class KsiegowanieZakupu {
         w_.wynik = service::WynikBlad;
         w_.pID_DOKUMENTU_ALT = p_.pID_DOKUMENTU_ALT;
         if (!Logowanie()) return;
-        try {
-            for (Krok krok : Kroki())
-                if (!(this->*krok)()) break;
-        } catch (...) {
-            BlokKoncowy();
-            throw;
-        }
-        BlokKoncowy();
+        service::WykonajKroki(*this, Kroki(), &KsiegowanieZakupu::BlokKoncowy);
     }
 
   private:

@@ -14,6 +14,7 @@
 #include "sales/usuwanie_rejestru.h"
 #include "sales/wiersze_sprzedazy.h"
 #include "service/ksiegowanie.h"
+#include "service/kroki_silnika.h"
 #include "service/log.h"
 #include "service/pakiety.h"
 #include "service/sprawdzenia.h"
@@ -232,14 +233,7 @@ class KsiegowanieKrokowe {
         w_.wynik = service::WynikBlad;  // step 2, result preset
         if (!Logowanie()) return;
         ZrzutParametrow();
-        try {
-            for (Krok krok : Kroki())
-                if (!(this->*krok)()) break;
-        } catch (...) {
-            BlokKoncowy();
-            throw;
-        }
-        BlokKoncowy();
+        service::WykonajKroki(*this, Kroki(), &KsiegowanieKrokowe::BlokKoncowy);
     }
 
   private:
