@@ -5,18 +5,7 @@
 
 _Static_assert(sizeof(CVariant) == 24, "VARIANT is 24 bytes");
 
-typedef struct CGuid {
-    uint32_t d1;
-    uint16_t d2, d3;
-    uint8_t d4[8];
-} CGuid;
 
-typedef struct CDispParams {
-    CVariant* args;
-    int32_t* named;
-    uint32_t count;
-    uint32_t namedCount;
-} CDispParams;
 
 typedef struct TestServiceVtbl {
     int32_t (*QueryInterface)(void*, const CGuid*, void**);

@@ -3,23 +3,12 @@
 // test interface: its own struct of function pointers, no header of ours.
 #include <stdint.h>
 
+#include "tests/support/c_abi.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-typedef struct CVariant {
-    uint16_t vt, r1, r2, r3;
-    union {
-        int32_t lVal;
-        double dblVal;
-        char16_t* bstrVal;
-        void* byref;
-        struct {
-            void* a;
-            void* b;
-        } record;
-    } u;
-} CVariant;
 
 uint32_t c_add_ref(void* object);
 uint32_t c_release(void* object);

@@ -3,20 +3,9 @@
 #include <stddef.h>
 #include <string.h>
 
+#include "tests/support/c_abi.h"
+
 /* The automation runtime as the library exports it. */
-typedef struct CVariant {
-    uint16_t vt, r1, r2, r3;
-    union {
-        int32_t lVal;
-        char16_t* bstrVal;
-        void* parray;
-        void* byref;
-        struct {
-            void* a;
-            void* b;
-        } record;
-    } u;
-} CVariant;
 _Static_assert(sizeof(CVariant) == 24, "VARIANT is 24 bytes");
 
 typedef struct CBound {
@@ -44,16 +33,6 @@ int32_t SafeArrayGetUBound(CSafeArray*, uint32_t, int32_t*);
 
 enum { VT_EMPTY = 0, VT_I4 = 3, VT_BSTR = 8, VT_VARIANT = 12, VT_UI1 = 17, VT_ARRAY = 0x2000, VT_BYREF = 0x4000 };
 
-typedef struct CGuid {
-    uint32_t d1;
-    uint16_t d2, d3;
-    uint8_t d4[8];
-} CGuid;
-typedef struct CDispParams {
-    CVariant* args;
-    int32_t* named;
-    uint32_t count, namedCount;
-} CDispParams;
 
 typedef struct AppServerVtbl {
     int32_t (*QueryInterface)(void*, const CGuid*, void**);
