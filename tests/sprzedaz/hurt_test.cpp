@@ -24,6 +24,8 @@ struct WersjaHurt {
     const char* szerokoscKomentarza;  // of @P_KOMENTARZ
 };
 
+void PrintTo(const WersjaHurt& c, std::ostream* os) { *os << c.metoda; }
+
 const WersjaHurt kWersjeHurt[] = {
     {"HurtRejestrSprzedazyDodaj_13_5_0", false, false, false, false, true, "30"},
     {"HurtRejestrSprzedazyDodaj_14_2_0", false, false, false, false, true, "30"},
