@@ -225,6 +225,52 @@ TEST_F(DokumentMagazynowy, ARefusedReplacementLeavesTheEarlierPostings) {
     }
 }
 
+// From 9_6_0 on an unknown profit centre, and a row's cost centre that is
+// named but unknown, are refused with their dictionary texts, logged: no
+// posting of the call is booked, and on a replacement the earlier postings
+// stay. An empty MPK is no refusal.
+TEST_F(DokumentMagazynowy, UnknownCentresAreRefusedFrom9_6_0On) {
+    struct Przypadek {
+        const char* nazwa;
+        const char* mpz;
+        const char* mpk;  // of the third line
+        const char* blad;
+    } przypadki[] = {
+        {"cost centre", "MPZ1", "MPK9", "Nie odnaleziono MPK o podanym symbolu (MPK9)"},
+        {"profit centre", "MPZ9", "MPK1", "Nie odnaleziono MPZ o podanym symbolu (MPZ9)"},
+    };
+    for (const auto& v : kWersje) {
+        if (std::string(v.postingProcedure) != "API_DODAJ_KSIEGOWANIE_RS") continue;
+        for (const auto& c : przypadki)
+            for (const char* aktualizuj : {"N", "T"}) {
+                SCOPED_TRACE(std::string(v.metoda) + " " + c.nazwa + " " + aktualizuj);
+                wyczysc();
+                if (std::string(aktualizuj) == "T") {
+                    ASSERT_EQ(wyslij(v, przyklad()).wynik, 0);
+                }
+                control().clear();
+                const std::int64_t przed = ksiegowania();
+                auto linie = przyklad();
+                linie[2].mpk = c.mpk;
+                auto a = argumenty(v, linie, aktualizuj);
+                a["pMPZ"] = Value(c.mpz);
+                const int logPrzed = logLines(v.metoda);
+                Wywolanie w = wywolaj(v.metoda, a);
+                EXPECT_EQ(w.wynik, -1);
+                EXPECT_EQ(w.blad, c.blad);
+                EXPECT_GE(logLines(v.metoda), logPrzed + 1);
+                EXPECT_EQ(ksiegowania(), przed);
+                EXPECT_TRUE(control().calls("API_USUN_DM_KH_KSIEGOWANIA").empty());
+                EXPECT_TRUE(control().calls("API_DODAJ_KSIEGOWANIE_RS").empty());
+            }
+    }
+    // An empty cost centre posts as before.
+    wyczysc();
+    auto linie = przyklad();
+    linie[2].mpk = "";
+    EXPECT_EQ(wyslij(kWersje[4], linie).wynik, 0);
+}
+
 struct Zapis {
     const char* procedura;  // nullptr: the commit of the postings
     int nth;
