@@ -1,6 +1,9 @@
 // Warehouse documents step by step, every version: rows grouped into
 // documents, the postings of a call in one transaction, the key checked,
 // replaced or refused.
+#include <latch>
+#include <thread>
+
 #include "tests/dokumenty/dokumenty_fixture.h"
 
 namespace dravolen::testing {
@@ -269,6 +272,42 @@ TEST_F(DokumentMagazynowy, UnknownCentresAreRefusedFrom9_6_0On) {
     auto linie = przyklad();
     linie[2].mpk = "";
     EXPECT_EQ(wyslij(kWersje[4], linie).wynik, 0);
+}
+
+// The same call from several callers at once: each passes the key check
+// before any has posted, and the database keeps one booking of the key:
+// the later writers' postings are refused and rolled back, with the
+// reason in pblad.
+TEST_F(DokumentMagazynowy, CallersRacingOneKeyBookItOnce) {
+    constexpr int kWywolujacy = 8;
+    const Wersja& v = kWersje[4];
+    const auto a = argumenty(v, przyklad());
+    std::vector<Wywolanie> wyniki(kWywolujacy);
+    std::latch start(kWywolujacy);
+    std::vector<std::thread> watki;
+    for (int i = 0; i < kWywolujacy; ++i)
+        watki.emplace_back([&, i] {
+            auto* wlasny = new service::KsiegowanieObiekt();
+            start.arrive_and_wait();
+            wyniki[i] = testing::wywolaj(wlasny, v.metoda, a);
+            wlasny->Release();
+        });
+    for (auto& t : watki) t.join();
+    int zaksiegowane = 0;
+    for (const Wywolanie& w : wyniki) {
+        ASSERT_EQ(w.hr, 0) << w.bladCom;
+        if (w.wynik == 0) {
+            ++zaksiegowane;
+            continue;
+        }
+        if (w.wynik == 90001) continue;  // it came after the booking
+        EXPECT_EQ(w.wynik, -1);
+        EXPECT_EQ(w.blad.rfind("Błąd podczas księgowania dokumentów magazynowych -> Violation of UNIQUE KEY", 0), 0u)
+            << w.blad;
+    }
+    EXPECT_EQ(zaksiegowane, 1);
+    EXPECT_EQ(ile("SELECT count(*) FROM ksiegowania WHERE id_klucz_obcy = ?", {Value(kKlucz)}), 4);
+    EXPECT_EQ(ile("SELECT sum(kwota_wn) - sum(kwota_ma) FROM ksiegowania"), 0);
 }
 
 struct Zapis {
