@@ -1,8 +1,8 @@
 // Warehouse documents step by step, every version: rows grouped into
 // documents, the postings of a call in one transaction, the key checked,
 // replaced or refused.
-#include <latch>
-#include <thread>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "tests/dokumenty/dokumenty_fixture.h"
 
@@ -274,40 +274,77 @@ TEST_F(DokumentMagazynowy, UnknownCentresAreRefusedFrom9_6_0On) {
     EXPECT_EQ(wyslij(kWersje[4], linie).wynik, 0);
 }
 
-// The same call from several callers at once: each passes the key check
+// The same call from several processes at once: each passes the key check
 // before any has posted, and the database keeps one booking of the key:
 // the later writers' postings are refused and rolled back, with the
 // reason in pblad.
 TEST_F(DokumentMagazynowy, CallersRacingOneKeyBookItOnce) {
-    constexpr int kWywolujacy = 8;
+    constexpr int kProcesy = 8;
     const Wersja& v = kWersje[4];
     const auto a = argumenty(v, przyklad());
-    std::vector<Wywolanie> wyniki(kWywolujacy);
-    std::latch start(kWywolujacy);
-    std::vector<std::thread> watki;
-    for (int i = 0; i < kWywolujacy; ++i)
-        watki.emplace_back([&, i] {
+    int start[2];
+    ASSERT_EQ(::pipe(start), 0);
+    std::vector<pid_t> procesy;
+    for (int i = 0; i < kProcesy; ++i) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            // Exit status: 0 booked, 1 refused as posted, 2 refused by the key, 3 anything else.
+            ::close(start[1]);
             auto* wlasny = new service::KsiegowanieObiekt();
-            start.arrive_and_wait();
-            wyniki[i] = testing::wywolaj(wlasny, v.metoda, a);
+            char c;
+            while (::read(start[0], &c, 1) > 0) {
+            }
+            const Wywolanie w = testing::wywolaj(wlasny, v.metoda, a);
             wlasny->Release();
-        });
-    for (auto& t : watki) t.join();
-    int zaksiegowane = 0;
-    for (const Wywolanie& w : wyniki) {
-        ASSERT_EQ(w.hr, 0) << w.bladCom;
-        if (w.wynik == 0) {
-            ++zaksiegowane;
-            continue;
+            const bool klucz =
+                w.blad.rfind("Błąd podczas księgowania dokumentów magazynowych -> Violation of UNIQUE KEY", 0) == 0;
+            ::_exit(w.hr != 0 ? 3 : w.wynik == 0 ? 0 : w.wynik == 90001 ? 1 : w.wynik == -1 && klucz ? 2 : 3);
         }
-        if (w.wynik == 90001) continue;  // it came after the booking
-        EXPECT_EQ(w.wynik, -1);
-        EXPECT_EQ(w.blad.rfind("Błąd podczas księgowania dokumentów magazynowych -> Violation of UNIQUE KEY", 0), 0u)
-            << w.blad;
+        procesy.push_back(pid);
+    }
+    ::close(start[0]);
+    ::close(start[1]);  // all go
+    int zaksiegowane = 0;
+    for (pid_t pid : procesy) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_NE(WEXITSTATUS(status), 3);
+        if (WEXITSTATUS(status) == 0) ++zaksiegowane;
     }
     EXPECT_EQ(zaksiegowane, 1);
     EXPECT_EQ(ile("SELECT count(*) FROM ksiegowania WHERE id_klucz_obcy = ?", {Value(kKlucz)}), 4);
     EXPECT_EQ(ile("SELECT sum(kwota_wn) - sum(kwota_ma) FROM ksiegowania"), 0);
+}
+
+// A caller whose key check ran before another caller booked the key (the
+// check's answer forced to "not posted"): its postings meet the booking
+// and are refused by the key, rolled back, in every version; the key keeps
+// its one booking. (8_2_0 files its keys in key rows, not on the postings:
+// the constraint does not reach it.)
+TEST_F(DokumentMagazynowy, ALaterWriterOfABookedKeyIsRefusedByTheKey) {
+    for (const auto& v : kWersje) {
+        if (std::string(v.postingProcedure) == "API_DODAJ_KSIEGOWANIE_POWIAZANE") continue;
+        SCOPED_TRACE(v.metoda);
+        wyczysc();
+        ASSERT_EQ(wyslij(v, przyklad()).wynik, 0);
+        const std::int64_t przed = ksiegowania();
+        control().clear();
+        dravolen::accountingdb::ForcedAnswer nowy;
+        nowy.returnValue = 0;
+        control().forceAnswer(v.chain ? "API_SPRAWDZ_KLUCZE_OBCE" : "API_SPRAWDZ_DM_KH_KSIEGOWANIA", 1, nowy);
+        Wywolanie w = wyslij(v, przyklad());
+        EXPECT_EQ(w.wynik, -1);
+        EXPECT_EQ(w.blad.rfind("Błąd podczas księgowania dokumentów magazynowych -> Violation of UNIQUE KEY "
+                               "constraint 'UQ_KSIEGOWANIA_DM_KLUCZ'.", 0),
+                  0u)
+            << w.blad;
+        EXPECT_EQ(ksiegowania(), przed);
+        const std::vector<std::string> t = transakcje();
+        ASSERT_FALSE(t.empty());
+        EXPECT_EQ(t.back(), "ROLLBACK");
+    }
 }
 
 struct Zapis {
