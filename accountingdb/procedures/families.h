@@ -62,7 +62,8 @@ void registerSalesRegisterHurtProcedures(Catalogue& c);
 // The procedures of the generic XML requests.
 void registerXmlRequestProcedures(Catalogue& c);
 
-// Warehouse documents posted by one procedure, the sibling system's included.
+// Warehouse documents posted by one procedure, the sibling system's
+// included, and the cancellation of a key's warehouse postings.
 void registerWarehouseSingleProcedures(Catalogue& c);
 // Card payments of a document and the payment split.
 void registerPaymentProcedures(Catalogue& c);
