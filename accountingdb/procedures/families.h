@@ -42,7 +42,8 @@ void registerProtocolProcedures(Catalogue& c);
 // The contractor dictionary of the sibling contractor service.
 void registerContractorProcedures(Catalogue& c);
 
-// The list of postings named by a transaction-update packet.
+// Transaction updates: the list of postings an update packet names, and
+// the update of one posting.
 void registerTransactionUpdateProcedures(Catalogue& c);
 // The purchase registers, their document lookups, suppliers' bank
 // accounts, transfers and sellers.
