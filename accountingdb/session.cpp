@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "accountingdb/embedded_provider.h"
+#include "accountingdb/handle_pool.h"
 #include "accountingdb/password.h"
 #include "accountingdb/schema.h"
 #include "platform/ado/error.h"
@@ -129,7 +130,7 @@ EmbeddedSession::EmbeddedSession(const std::string& dataFolder, const ado::Conne
         throw DatabaseError(cannotOpen);
     }
     try {
-        db_ = std::make_unique<Db>(file, false);
+        db_ = HandlePool::process().take(file);
         commandTimeout_ = options.commandTimeout;
         db_->setTimeout(commandTimeout_);
         int version = schemaVersion(*db_);
@@ -186,7 +187,9 @@ void EmbeddedSession::close() {
     } catch (...) {
     }
     if (pending_) pending_->flush(*db_);
-    db_.reset();
+    // The handle goes back to the pool clean, for the next session of this
+    // file in the process; the file's write-ahead log is folded in later.
+    HandlePool::process().giveBack(std::move(db_));
 }
 
 void EmbeddedSession::journal(JournalRecord record) {
@@ -285,10 +288,10 @@ bool EmbeddedSession::loadForcedAnswer(const std::string& op, Outcome& o) {
 }
 
 void EmbeddedSession::runBody(const ProcedureDef& def, const std::string& op, Outcome& o, std::vector<Value> args,
-                              bool watched) {
+                              bool watched, std::vector<bool> supplied) {
     checkInjectedFailure(op);
     o = Outcome{};
-    o.call = std::make_unique<ProcCall>(*db_, context_, def, std::move(args));
+    o.call = std::make_unique<ProcCall>(*db_, context_, def, std::move(args), std::move(supplied));
     if (loadForcedAnswer(op, o)) return;
     bool wrote = false;
     struct Unwatch {
@@ -305,7 +308,7 @@ void EmbeddedSession::runBody(const ProcedureDef& def, const std::string& op, Ou
 }
 
 EmbeddedSession::Outcome EmbeddedSession::run(const ProcedureDef& def, std::vector<Value> args,
-                                              JournalRecord record) {
+                                              JournalRecord record, std::vector<bool> supplied) {
     const std::string op = record.op;
     journal(std::move(record));
     Outcome o;
@@ -318,7 +321,7 @@ EmbeddedSession::Outcome EmbeddedSession::run(const ProcedureDef& def, std::vect
     // all, it stops before the write and runs again as a writer.
     if (readOnlyProcedures().contains(&def)) {
         try {
-            runBody(def, op, o, args, true);
+            runBody(def, op, o, args, true, supplied);
             return o;
         } catch (const WriteNeeded&) {
             readOnlyProcedures().learn(&def, true);
@@ -332,7 +335,7 @@ EmbeddedSession::Outcome EmbeddedSession::run(const ProcedureDef& def, std::vect
     bool own = tranCount_ == 0;
     db_->exec(own ? "BEGIN IMMEDIATE" : "SAVEPOINT procedure_call");
     try {
-        runBody(def, op, o, std::move(args), false);
+        runBody(def, op, o, std::move(args), false, std::move(supplied));
         if (own) {
             commitWithJournal();
         } else {
@@ -394,7 +397,7 @@ ado::ProcedureReply EmbeddedSession::callProcedure(const ado::ProcedureRequest& 
     }
     for (size_t k = 0; k < args.size(); ++k) args[k] = shapeArgument(def->params[k], args[k]);
 
-    Outcome o = run(*def, std::move(args), std::move(record));
+    Outcome o = run(*def, std::move(args), std::move(record), std::move(supplied));
 
     ado::ProcedureReply reply;
     reply.values.resize(req.params.size());
