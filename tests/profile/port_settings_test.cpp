@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <map>
+#include <vector>
 #include <stdexcept>
 
 #include "platform/config/port_settings.h"
@@ -11,7 +15,7 @@ using dravolen::testing::TempFolder;
 
 namespace {
 
-constexpr const char* kKeys[] = {"CONFIG", "PROVIDER", "DATA_FOLDER", "TECH_LOGIN", "TECH_PASSWORD", "ODBC_DRIVER"};
+constexpr const char* kKeys[] = {"CONFIG", "PROVIDER", "DATA_FOLDER", "TECH_LOGIN", "TECH_PASSWORD", "ODBC_DRIVER", "INTENT_FILE"};
 
 // A library folder of its own, with no DRAVOLEN_* variable set.
 class PortSettingsTest : public ::testing::Test {
@@ -33,6 +37,7 @@ TEST_F(PortSettingsTest, WithoutFileEverythingHasItsDefaultAndNoSecrets) {
     EXPECT_EQ(s.configFile, tmp.file("dravolen.conf"));
     EXPECT_EQ(s.provider, Provider::Embedded);
     EXPECT_EQ(s.dataFolder, tmp.file("data"));
+    EXPECT_EQ(s.intentFile, tmp.file("dravolen-intents.sqlite")) << "beside the library";
     EXPECT_EQ(s.odbcDriver, "FreeTDS");
     EXPECT_EQ(s.techLogin, "");
     EXPECT_EQ(s.techPassword, "");
@@ -40,11 +45,14 @@ TEST_F(PortSettingsTest, WithoutFileEverythingHasItsDefaultAndNoSecrets) {
 }
 
 TEST_F(PortSettingsTest, PrivateFileGivesAllKeys) {
-    writeConf("PROVIDER=odbc\nDATA_FOLDER=/srv/fk\nTECH_LOGIN=tech\nTECH_PASSWORD=s3cret\nODBC_DRIVER=ODBC 18\n", 0600);
+    writeConf("PROVIDER=odbc\nDATA_FOLDER=/srv/fk\nTECH_LOGIN=tech\nTECH_PASSWORD=s3cret\nODBC_DRIVER=ODBC 18\n"
+              "INTENT_FILE=/var/lib/dravolen/w-toku.sqlite\n",
+              0600);
     const PortSettings s = loadPortSettings(tmp.folder());
     EXPECT_TRUE(s.configFileFound);
     EXPECT_EQ(s.provider, Provider::Odbc);
     EXPECT_EQ(s.dataFolder, "/srv/fk");
+    EXPECT_EQ(s.intentFile, "/var/lib/dravolen/w-toku.sqlite");
     EXPECT_EQ(s.techLogin, "tech");
     EXPECT_EQ(s.techPassword, "s3cret");
     EXPECT_EQ(s.odbcDriver, "ODBC 18");
@@ -82,12 +90,13 @@ TEST_F(PortSettingsTest, EnvironmentOverridesTheFile) {
 
 TEST_F(PortSettingsTest, ConfigPathFromEnvironmentAndRelativeDataFolder) {
     TempFolder other;
-    const std::string conf = other.write("my.conf", "[DRAVOLEN]\ndata_folder=db\n", 0600);
+    const std::string conf = other.write("my.conf", "[DRAVOLEN]\ndata_folder=db\nintent_file=run/w-toku.sqlite\n", 0600);
     ::setenv("DRAVOLEN_CONFIG", conf.c_str(), 1);
     const PortSettings s = loadPortSettings(tmp.folder());
     EXPECT_EQ(s.configFile, conf);
     EXPECT_TRUE(s.configFileFound);
     EXPECT_EQ(s.dataFolder, tmp.file("db")) << "relative to the library folder";
+    EXPECT_EQ(s.intentFile, tmp.file("run/w-toku.sqlite")) << "relative to the library folder";
 }
 
 TEST_F(PortSettingsTest, UnknownProviderIsRefused) {
@@ -101,6 +110,30 @@ TEST_F(PortSettingsTest, DescriptionNeverShowsThePassword) {
     EXPECT_EQ(d.find("s3cret"), std::string::npos);
     EXPECT_NE(d.find("password set"), std::string::npos);
     EXPECT_NE(d.find("tech"), std::string::npos);
+}
+
+// Each value is named with where it came from; a missing file and keys
+// outside the file's own section are warned of.
+TEST_F(PortSettingsTest, ValuesAreNamedWithWhereTheyComeFrom) {
+    const std::string conf =
+        tmp.write("dravolen.conf",
+                  "\xEF\xBB\xBF; a comment\nPROVIDER=odbc\n[dravolen]\nTECH_LOGIN=tech\n[inna]\nODBC_DRIVER=X\n", 0600);
+    ::setenv("DRAVOLEN_DATA_FOLDER", "/var/db", 1);
+    const PortSettings s = loadPortSettings(tmp.folder());
+    EXPECT_EQ(s.origins, (std::map<std::string, std::string>{{"DATA_FOLDER", "DRAVOLEN_DATA_FOLDER in the environment"},
+                                                             {"TECH_LOGIN", conf}}));
+    EXPECT_EQ(s.warnings, (std::vector<std::string>{
+                              conf + ": PROVIDER (line 2) lies outside the [dravolen] section and is not read",
+                              conf + ": ODBC_DRIVER (line 6) lies outside the [dravolen] section and is not read"}));
+    EXPECT_EQ(s.provider, Provider::Embedded);
+    EXPECT_EQ(s.describe(), "config file " + conf + ", provider embedded (default), data folder /var/db (from "
+                            "DRAVOLEN_DATA_FOLDER in the environment), ODBC driver FreeTDS (default), technical "
+                            "login tech (from " + conf + "), password not set");
+
+    ::unlink(conf.c_str());
+    const PortSettings none = loadPortSettings(tmp.folder());
+    EXPECT_EQ(none.warnings, (std::vector<std::string>{
+                                 conf + " not found: every setting comes from the environment or its default"}));
 }
 
 }  // namespace
