@@ -178,7 +178,6 @@ std::string PortSettings::describe() const {
     std::string d = "config file " + configFile + (configFileFound ? "" : " (not found)") +
                     ", provider " + providerName(provider) + from("PROVIDER") + ", data folder " + dataFolder +
                     from("DATA_FOLDER") + ", ODBC driver " + odbcDriver + from("ODBC_DRIVER") +
-                    ", postings in progress " + intentFile + from("INTENT_FILE") +
                     ", technical login " + (techLogin.empty() ? std::string("not set") : techLogin + from("TECH_LOGIN")) +
                     ", password " + (techPassword.empty() ? "not set" : "set" + from("TECH_PASSWORD"));
     if (!secretsIgnoredReason.empty()) d += "; " + secretsIgnoredReason;

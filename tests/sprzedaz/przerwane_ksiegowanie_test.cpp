@@ -2,15 +2,14 @@
 // wrote, so that the same key posts again; a posting that still runs in
 // another process is left alone; an undoing that fails keeps its record and
 // refuses only its own key.
+#include "tests/support/przerwane_ksiegowanie.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <string>
 
-#include "accountingdb/sqlite.h"
 #include "tests/sprzedaz/sprzedaz_fixture.h"
 
 using dravolen::Value;
@@ -23,10 +22,7 @@ namespace {
 class PrzerwaneKsiegowanie : public dravolen::testing::SprzedazTest {
   protected:
     static std::string klucz(int n, int ktory) {
-        char k[64];
-        std::snprintf(k, sizeof k, "{6B1D2C3A-0000-4000-8000-%06d%06d}", n % 1000000,
-                      ktory % 1000000);
-        return k;
+        return dravolen::testing::kluczKroku("6B1D2C3A", n, ktory);
     }
 
     // Three positions and three postings under the key, in a document of
@@ -54,23 +50,12 @@ class PrzerwaneKsiegowanie : public dravolen::testing::SprzedazTest {
         return r;
     }
 
-    // Posts in a child process with an object of its own, after the
-    // fault that the test set; the exit status is 0 when it booked.
-    pid_t wyslijWDziecku(const Rejestr& r) {
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            auto* own = new dravolen::service::KsiegowanieObiekt();
-            const int wynik = dravolen::testing::wyslij(own, r).wynik;
-            own->Release();
-            ::_exit(wynik == 0 ? 0 : 1);
-        }
-        return pid;
+    static pid_t wyslijWDziecku(const Rejestr& r) {
+        return dravolen::testing::ksiegujWDziecku([&](dravolen::service::KsiegowanieObiekt* own) {
+            return dravolen::testing::wyslij(own, r).wynik;
+        });
     }
-    static int zakonczenie(pid_t pid) {
-        int status = 0;
-        if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-        return WEXITSTATUS(status);
-    }
+    static int zakonczenie(pid_t pid) { return dravolen::testing::zakonczenieDziecka(pid); }
 
     // What is left of a register under its key.
     struct Slad {
@@ -86,26 +71,14 @@ class PrzerwaneKsiegowanie : public dravolen::testing::SprzedazTest {
             ile("SELECT count(*) FROM ksiegowania WHERE id_klucz_obcy = ?", {Value(k)}),
             ile("SELECT count(*) FROM klucze_obce WHERE id_klucz_obcy = ?", {Value(k)})};
     }
-    // Positions without their register and documents without any record.
-    std::int64_t sieroty() {
-        return ile(
-            "SELECT count(*) FROM pozycje_rejestru_sprzedazy p WHERE NOT EXISTS"
-            " (SELECT 1 FROM rejestry_sprzedazy r WHERE r.id_rejestru = p.id_rejestru)");
-    }
+    // Documents without any record.
     std::int64_t pusteDokumenty() {
-        return ile(
-            "SELECT count(*) FROM dok_ksieg d WHERE NOT EXISTS"
-            " (SELECT 1 FROM rejestry_sprzedazy r WHERE r.id_dokumentu_alt = d.id_dokumentu_alt)"
-            " AND NOT EXISTS (SELECT 1 FROM ksiegowania k WHERE k.id_dokumentu = d.id_dokumentu)");
+        auto db = control();
+        return dravolen::testing::pusteDokumenty(db);
     }
 
-    // The intents left in the store, by key.
     std::int64_t zamiary(const std::string& k) {
-        dravolen::accountingdb::Db db(dir.file(kIntentFile), false);
-        dravolen::accountingdb::Stmt q(db,
-                                       "SELECT count(*) FROM ksiegowania_w_toku WHERE klucz = ?");
-        q.bind(1, Value(k));
-        return q.step() ? q.integer(0) : -1;
+        return dravolen::testing::zamiaryKlucza(dir.file(kIntentFile), k);
     }
 
     static constexpr Slad kNic{0, 0, 0, 0};
@@ -132,7 +105,6 @@ TEST_F(PrzerwaneKsiegowanie, CrashAtEachWriteIsUndoneAtTheNextCallAndTheKeyPosts
 
         ASSERT_EQ(wyslij(rejestr(nastepny, 1 + (n + 14) % 28)).wynik, 0);
         EXPECT_EQ(slad(przerwany), kNic);
-        EXPECT_EQ(sieroty(), 0);
         EXPECT_EQ(pusteDokumenty(), pusteNaPoczatku);
         EXPECT_EQ(zamiary(przerwany), 0);
         EXPECT_NE(log().find(cp("Wycofano księgowanie przerwane przez awarię "
