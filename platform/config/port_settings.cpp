@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -73,6 +74,20 @@ std::optional<std::string> fromEnvironment(const std::string& key) {
     return std::nullopt;
 }
 
+// A value of one of the allowed words, in lower case; empty when not set.
+std::string oneOf(const std::optional<std::string>& value, const char* key,
+                  std::initializer_list<const char*> allowed, const std::string& file) {
+    const std::string v = text::trim(value.value_or(""));
+    if (v.empty()) return v;
+    std::string expected;
+    for (const char* word : allowed) {
+        if (text::equalsNoCase(v, word)) return word;
+        expected += (expected.empty() ? "" : ", ") + std::string(word);
+    }
+    throw std::runtime_error("Unknown " + std::string(key) + " '" + v + "' in " + file + " (expected " + expected +
+                             ")");
+}
+
 }  // namespace
 
 const char* providerName(Provider p) { return p == Provider::Odbc ? "odbc" : "embedded"; }
@@ -119,6 +134,10 @@ PortSettings loadPortSettings(const std::string& libraryFolder) {
     s.techLogin = value("TECH_LOGIN", true).value_or("");
     s.techPassword = value("TECH_PASSWORD", true).value_or("");
     if (auto driver = value("ODBC_DRIVER", false); driver && !driver->empty()) s.odbcDriver = *driver;
+    s.odbcLanguage = text::trim(value("ODBC_LANGUAGE", false).value_or(""));
+    s.odbcEncrypt = oneOf(value("ODBC_ENCRYPT", false), "ODBC_ENCRYPT", {"yes", "no", "strict"}, s.configFile);
+    s.odbcTrustServerCertificate = oneOf(value("ODBC_TRUST_SERVER_CERTIFICATE", false),
+                                         "ODBC_TRUST_SERVER_CERTIFICATE", {"yes", "no"}, s.configFile);
 
     if (!ignoredSecrets.empty()) {
         std::string keys;
@@ -131,7 +150,12 @@ PortSettings loadPortSettings(const std::string& libraryFolder) {
 std::string PortSettings::describe() const {
     std::string d = "config file " + configFile + (configFileFound ? "" : " (not found)") +
                     ", provider " + providerName(provider) + ", data folder " + dataFolder +
-                    ", ODBC driver " + odbcDriver + ", technical login " +
+                    ", ODBC driver " + odbcDriver +
+                    (odbcLanguage.empty() ? std::string() : ", language " + odbcLanguage) +
+                    (odbcEncrypt.empty() ? std::string() : ", encrypt " + odbcEncrypt) +
+                    (odbcTrustServerCertificate.empty() ? std::string()
+                                                        : ", trust server certificate " + odbcTrustServerCertificate) +
+                    ", technical login " +
                     (techLogin.empty() ? std::string("not set") : techLogin) + ", password " +
                     (techPassword.empty() ? "not set" : "set");
     if (!secretsIgnoredReason.empty()) d += "; " + secretsIgnoredReason;
