@@ -62,6 +62,11 @@ void registerSalesRegisterHurtProcedures(Catalogue& c);
 // The procedures of the generic XML requests.
 void registerXmlRequestProcedures(Catalogue& c);
 
+// Warehouse documents posted by one procedure, the sibling system's included.
+void registerWarehouseSingleProcedures(Catalogue& c);
+// Card payments of a document and the payment split.
+void registerPaymentProcedures(Catalogue& c);
+
 inline void registerAllProcedures(Catalogue& c) {
     registerSessionProcedures(c);
     registerImportLogProcedures(c);
@@ -85,6 +90,8 @@ inline void registerAllProcedures(Catalogue& c) {
     registerVatCorrectionProcedures(c);
     registerInvoiceRowProcedures(c);
     registerDocumentLogProcedures(c);
+    registerWarehouseSingleProcedures(c);
+    registerPaymentProcedures(c);
 }
 
 }  // namespace dravolen::accountingdb
