@@ -139,6 +139,17 @@ def show(ti, raw):
         return s if len(s) <= 80 else f'{s[:40]}...({len(s)} bytes)'
     if t == 0x26:
         return int.from_bytes(raw, 'little', signed=True)
+    if t == 0x68:
+        return raw != b'\x00'
+    if t == 0x2A:
+        # time in units of 10**-scale s (3 to 5 bytes), then days since 0001-01-01 (3 bytes)
+        import datetime
+        scale = ti['scale']
+        tlen = 3 if scale <= 2 else 4 if scale <= 4 else 5
+        ticks = int.from_bytes(raw[:tlen], 'little')
+        day = datetime.date(1, 1, 1) + datetime.timedelta(days=int.from_bytes(raw[tlen:tlen + 3], 'little'))
+        secs, frac = divmod(ticks, 10 ** scale)
+        return f'{day.isoformat()} {secs // 3600:02d}:{secs // 60 % 60:02d}:{secs % 60:02d}.{frac:0{scale}d}'
     if t in (0x6A, 0x6C):
         mag = int.from_bytes(raw[1:], 'little')
         return ('' if raw[0] else '-') + str(mag) + f' (scale {ti["scale"]})'
@@ -166,11 +177,11 @@ def encode_value(ti, py):
     if t in (0xE7, 0xEF, 0xA7, 0xAF):
         data = py.encode('utf-16-le') if t in (0xE7, 0xEF) else py.encode('cp1250')
         if ti['maxlen'] == 0xFFFF:
-            out = struct.pack('<Q', len(data))
+            parts = [struct.pack('<Q', len(data))]
             for k in range(0, len(data), 8000):
                 chunk = data[k:k + 8000]
-                out += struct.pack('<I', len(chunk)) + chunk
-            return out + struct.pack('<I', 0)
+                parts += [struct.pack('<I', len(chunk)), chunk]
+            return b''.join(parts) + struct.pack('<I', 0)
         return struct.pack('<H', len(data)) + data
     if t == 0x26:
         n = ti['maxlen']
@@ -229,10 +240,12 @@ class Conn:
     def send(self, payload, ptype=0x04):
         size, pid = 4096 - 8, 1
         chunks = [payload[i:i + size] for i in range(0, len(payload), size)] or [b'']
+        packets = []
         for k, c in enumerate(chunks):
             status = 1 if k == len(chunks) - 1 else 0
-            self.s.sendall(struct.pack('>BBHHBB', ptype, status, len(c) + 8, 0, pid, 0) + c)
+            packets += [struct.pack('>BBHHBB', ptype, status, len(c) + 8, 0, pid, 0), c]
             pid = (pid + 1) % 256
+        self.s.sendall(b''.join(packets))
 
     def prelogin(self, data):
         # The client's options: token, offset, length, ending with 0xFF.

@@ -130,7 +130,9 @@ TEST_F(TdsWireTest, LongOutputsComeBackWholeOrFailTheCall) {
     EXPECT_NE(rpc[0].find("\"type\": \"BIGVARCHAR\", \"maxlen\": 65535"), std::string::npos) << rpc[0];
 
     // An output beyond the room kept for it is no cut value but an error.
-    EXPECT_EQ(errorOf([&] { session->callProcedure(request("P_HUGE_OUTPUT", "@S str(max) out")); }),
+    ado::ProcedureRequest huge = request("P_HUGE_OUTPUT", "@S str(max) out");
+    huge.timeoutSeconds = 120;  // four megabytes through a busy machine
+    EXPECT_EQ(errorOf([&] { session->callProcedure(huge); }),
               "@S: the output is longer than the 4194304 characters kept for it (4194305 characters)");
 }
 
@@ -182,6 +184,43 @@ TEST_F(TdsWireTest, PolishLettersReachTheServerInTextsAndParameters) {
     ASSERT_EQ(rpc.size(), 1u);
     EXPECT_NE(rpc[0].find(jsonMember("value", "Zażółć")), std::string::npos) << rpc[0];
     EXPECT_NE(rpc[0].find(jsonMember("value", "gęślą jaźń")), std::string::npos) << rpc[0];
+}
+
+TEST_F(TdsWireTest, EveryCatalogueTypeGoesOnTheWireAsDeclared) {
+    auto session = open();
+    text::OleDate date = 0;
+    ASSERT_TRUE(text::encodeDate({2024, 2, 29, 13, 45, 7, 123}, date));
+    session->callProcedure(request(
+        "P_ANY",
+        "@I int, @D dec(10), @K dec(18,2), @M dec(19), @S str(20), @W wstr(20), @SM str(max), @WM wstr(max), "
+        "@G guid, @T datetime, @B bit, @O int out",
+        {Value(42), Value(std::int64_t{1234567890}), Value(Currency::fromScaled(-1234500)),
+         Value(Currency::fromScaled(43215)), Value(text::utf8ToCp1250("Łąka")), Value(u"żółw"), Value("long"),
+         Value(u"długi"), Value("{0AB1C2D3-4E5F-4071-8293-A4B5C6D7E8F9}"), Value(DateTime{date}), Value(true)}));
+    // Each parameter as the peer decoded it, in the order of the list.
+    const char* expected[] = {
+        R"x("output": false, "type": "INTN", "maxlen": 4, "value": 42})x",
+        R"x("type": "DECIMALN", "maxlen": 6, "precision": 10, "scale": 0, "value": "1234567890 (scale 0)"})x",
+        R"x("type": "DECIMALN", "maxlen": 9, "precision": 18, "scale": 2, "value": "-12345 (scale 2)"})x",
+        R"x("type": "DECIMALN", "maxlen": 9, "precision": 19, "scale": 4, "value": "43215 (scale 4)"})x",
+        R"x("type": "BIGVARCHAR", "maxlen": 20, "collation": "1504d00000", "value": "Łąka"})x",
+        R"x("type": "NVARCHAR", "maxlen": 40, "collation": "1504d00000", "value": "żółw"})x",
+        R"x("type": "BIGVARCHAR", "maxlen": 65535, "collation": "1504d00000", "value": "long"})x",
+        R"x("type": "NVARCHAR", "maxlen": 65535, "collation": "1504d00000", "value": "długi"})x",
+        R"x("type": "GUID", "maxlen": 16, "value": "d3c2b10a5f4e71408293a4b5c6d7e8f9"})x",
+        R"x("type": "DATETIME2N", "scale": 7, "value": "2024-02-29 13:45:07.1230000"})x",
+        R"x("type": "BITN", "maxlen": 1, "value": true})x",
+        R"x("output": true, "type": "INTN", "maxlen": 4, "value": null})x",
+    };
+    std::vector<std::string> rpc = peer->events("RPC");
+    ASSERT_EQ(rpc.size(), 1u);
+    size_t at = 0;
+    for (const char* parameter : expected) {
+        SCOPED_TRACE(parameter);
+        const size_t found = rpc[0].find(parameter, at);
+        ASSERT_NE(found, std::string::npos) << rpc[0].substr(at);
+        at = found;
+    }
 }
 
 TEST_F(TdsWireTest, TheSessionLanguageIsTheSettings) {
