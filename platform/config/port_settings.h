@@ -1,8 +1,9 @@
 #pragma once
 // Settings of this port that VamFK.ini does not hold: which database provider
 // serves the connection, where the embedded databases live, the technical
-// database login, the ODBC driver and what the driver is asked for: the
-// session language and the encryption of the connection.
+// database login, the ODBC driver and what the driver is asked for (the
+// session language and the encryption of the connection), and the file of
+// the postings in progress.
 //
 // They come from dravolen.conf, section [dravolen] (path: DRAVOLEN_CONFIG,
 // else beside the library), and each key can be overridden by an
@@ -31,6 +32,9 @@ struct PortSettings {
     std::string odbcEncrypt;
     // ODBC_TRUST_SERVER_CERTIFICATE: "yes" or "no"; empty: the driver's default.
     std::string odbcTrustServerCertificate;
+    // The SQLite file recording the postings in progress on this machine
+    // (INTENT_FILE; default dravolen-intents.sqlite beside the library).
+    std::string intentFile;
     // Why the file's TECH_LOGIN/TECH_PASSWORD were not used; empty otherwise.
     std::string secretsIgnoredReason;
     // Where each key's value came from: "DRAVOLEN_KEY in the environment" or
