@@ -15,7 +15,9 @@ using dravolen::testing::TempFolder;
 
 namespace {
 
-constexpr const char* kKeys[] = {"CONFIG", "PROVIDER", "DATA_FOLDER", "TECH_LOGIN", "TECH_PASSWORD", "ODBC_DRIVER"};
+constexpr const char* kKeys[] = {"CONFIG",        "PROVIDER",     "DATA_FOLDER",   "TECH_LOGIN",
+                                 "TECH_PASSWORD", "ODBC_DRIVER",  "ODBC_LANGUAGE", "ODBC_ENCRYPT",
+                                 "ODBC_TRUST_SERVER_CERTIFICATE", "INTENT_FILE"};
 
 // A library folder of its own, with no DRAVOLEN_* variable set.
 class PortSettingsTest : public ::testing::Test {
@@ -37,6 +39,7 @@ TEST_F(PortSettingsTest, WithoutFileEverythingHasItsDefaultAndNoSecrets) {
     EXPECT_EQ(s.configFile, tmp.file("dravolen.conf"));
     EXPECT_EQ(s.provider, Provider::Embedded);
     EXPECT_EQ(s.dataFolder, tmp.file("data"));
+    EXPECT_EQ(s.intentFile, tmp.file("dravolen-intents.sqlite")) << "beside the library";
     EXPECT_EQ(s.odbcDriver, "FreeTDS");
     EXPECT_EQ(s.techLogin, "");
     EXPECT_EQ(s.techPassword, "");
@@ -44,11 +47,14 @@ TEST_F(PortSettingsTest, WithoutFileEverythingHasItsDefaultAndNoSecrets) {
 }
 
 TEST_F(PortSettingsTest, PrivateFileGivesAllKeys) {
-    writeConf("PROVIDER=odbc\nDATA_FOLDER=/srv/fk\nTECH_LOGIN=tech\nTECH_PASSWORD=s3cret\nODBC_DRIVER=ODBC 18\n", 0600);
+    writeConf("PROVIDER=odbc\nDATA_FOLDER=/srv/fk\nTECH_LOGIN=tech\nTECH_PASSWORD=s3cret\nODBC_DRIVER=ODBC 18\n"
+              "INTENT_FILE=/var/lib/dravolen/w-toku.sqlite\n",
+              0600);
     const PortSettings s = loadPortSettings(tmp.folder());
     EXPECT_TRUE(s.configFileFound);
     EXPECT_EQ(s.provider, Provider::Odbc);
     EXPECT_EQ(s.dataFolder, "/srv/fk");
+    EXPECT_EQ(s.intentFile, "/var/lib/dravolen/w-toku.sqlite");
     EXPECT_EQ(s.techLogin, "tech");
     EXPECT_EQ(s.techPassword, "s3cret");
     EXPECT_EQ(s.odbcDriver, "ODBC 18");
@@ -86,17 +92,56 @@ TEST_F(PortSettingsTest, EnvironmentOverridesTheFile) {
 
 TEST_F(PortSettingsTest, ConfigPathFromEnvironmentAndRelativeDataFolder) {
     TempFolder other;
-    const std::string conf = other.write("my.conf", "[DRAVOLEN]\ndata_folder=db\n", 0600);
+    const std::string conf = other.write("my.conf", "[DRAVOLEN]\ndata_folder=db\nintent_file=run/w-toku.sqlite\n", 0600);
     ::setenv("DRAVOLEN_CONFIG", conf.c_str(), 1);
     const PortSettings s = loadPortSettings(tmp.folder());
     EXPECT_EQ(s.configFile, conf);
     EXPECT_TRUE(s.configFileFound);
     EXPECT_EQ(s.dataFolder, tmp.file("db")) << "relative to the library folder";
+    EXPECT_EQ(s.intentFile, tmp.file("run/w-toku.sqlite")) << "relative to the library folder";
 }
 
 TEST_F(PortSettingsTest, UnknownProviderIsRefused) {
     writeConf("PROVIDER=oracle\n", 0600);
     EXPECT_THROW(loadPortSettings(tmp.folder()), std::runtime_error);
+}
+
+TEST_F(PortSettingsTest, TheDriversLanguageAndEncryptionKeys) {
+    struct Case {
+        const char* body;
+        const char* language;
+        const char* encrypt;
+        const char* trust;
+    };
+    const Case cases[] = {
+        {"", "", "", ""},
+        {"ODBC_LANGUAGE=Polish\nODBC_ENCRYPT=yes\nODBC_TRUST_SERVER_CERTIFICATE=no\n", "Polish", "yes", "no"},
+        {"ODBC_LANGUAGE= us_english \nODBC_ENCRYPT=Strict\nODBC_TRUST_SERVER_CERTIFICATE=YES\n", "us_english",
+         "strict", "yes"},
+        {"ODBC_ENCRYPT=NO\n", "", "no", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        writeConf(c.body, 0600);
+        const PortSettings s = loadPortSettings(tmp.folder());
+        EXPECT_EQ(s.odbcLanguage, c.language);
+        EXPECT_EQ(s.odbcEncrypt, c.encrypt);
+        EXPECT_EQ(s.odbcTrustServerCertificate, c.trust);
+    }
+}
+
+TEST_F(PortSettingsTest, UnknownEncryptionWordsAreRefusedWithTheKey) {
+    for (const char* body : {"ODBC_ENCRYPT=maybe\n", "ODBC_ENCRYPT=1\n", "ODBC_TRUST_SERVER_CERTIFICATE=strict\n"}) {
+        SCOPED_TRACE(body);
+        writeConf(body, 0600);
+        try {
+            loadPortSettings(tmp.folder());
+            ADD_FAILURE() << "accepted";
+        } catch (const std::runtime_error& e) {
+            const std::string key(body, std::string(body).find('='));
+            EXPECT_NE(std::string(e.what()).find("Unknown " + key + " '"), std::string::npos) << e.what();
+        }
+    }
 }
 
 TEST_F(PortSettingsTest, DescriptionNeverShowsThePassword) {
