@@ -74,7 +74,9 @@ void deleteEmptyDocument(ProcCall& call) {
                    text::utf8ToCp1250(" zawiera księgowania i nie może zostać usunięty"));
     Stmt registers(call.db(),
                    "SELECT (SELECT count(*) FROM rejestry_sprzedazy WHERE id_dokumentu_alt = ?1)"
-                   " + (SELECT count(*) FROM rejestry_zakupu WHERE id_dokumentu_alt = ?1)");
+                   " + (SELECT count(*) FROM rejestry_zakupu WHERE id_dokumentu_alt = ?1)"
+                   " + (SELECT count(*) FROM rejestry_wewnetrzne WHERE id_dokumentu_alt = ?1)"
+                   " + (SELECT count(*) FROM rejestry_tax_free WHERE id_dokumentu_alt = ?1)");
     registers.bind(1, id);
     if (exists(registers))
         raiseError(text::utf8ToCp1250("Dokument księgowy ") + id.asString() +
