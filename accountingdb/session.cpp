@@ -121,7 +121,13 @@ EmbeddedSession::EmbeddedSession(const std::string& dataFolder, const ado::Conne
     std::string file = databaseFile(dataFolder, context_.database);
     const std::string cannotOpen =
         "Cannot open database \"" + context_.database + "\" requested by the login. The login failed.";
-    if (!std::filesystem::is_regular_file(file)) throw DatabaseError(cannotOpen);
+    if (!std::filesystem::is_regular_file(file)) {
+        // A data folder that is not there is the likelier mistake: name it.
+        const std::string folder = file.substr(0, file.find_last_of('/'));
+        if (!std::filesystem::is_directory(folder))
+            throw DatabaseError(cannotOpen + " The data folder " + folder + " does not exist.");
+        throw DatabaseError(cannotOpen);
+    }
     try {
         db_ = std::make_unique<Db>(file, false);
         commandTimeout_ = options.commandTimeout;

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <iostream>
@@ -32,16 +33,35 @@ namespace {
 
 constexpr const char* kProgID = "Dravolen.Ksiegowanie";
 
+// Exit statuses a script can rely on.
+constexpr int kCallFailed = 1;  // the call failed, or the library could not be reached
+constexpr int kUsage = 2;       // the command line itself was refused
+
 int usage(std::ostream& out, int status) {
     out << "usage:\n"
                  "  dravolen register LIBRARY      register the library's class\n"
                  "  dravolen unregister LIBRARY    remove its registration\n"
                  "  dravolen methods [METHOD]      list the methods of Dravolen.Ksiegowanie, or one\n"
-                 "  dravolen call METHOD [NAME=VALUE|NAME=@FILE|NAME=null]...\n"
-                 "  dravolen init-db NAME [--demo] create an embedded accounting database\n"
-                 "  dravolen help                  this text\n";
+                 "  dravolen call [--json] METHOD NAME=VALUE...\n"
+                 "                                 call a method; every [in] and [in/out] parameter named:\n"
+                 "                                 NAME=VALUE, NAME=@FILE, NAME=null, NAME=\\TEXT (literal)\n"
+                 "  dravolen init-db NAME [--demo] [--data-folder DIR]\n"
+                 "                                 create an embedded accounting database\n"
+                 "  dravolen help                  this text\n"
+                 "exit status: 0 done, 3 the method answered a negative wynik, 1 the call failed, 2 usage\n";
     return status;
 }
+
+// A usage error: one line naming it, then the usage.
+int usageError(const std::string& what) {
+    std::cerr << "dravolen: " << what << "\n";
+    return usage(std::cerr, kUsage);
+}
+
+// A method name that the interface does not have.
+struct UnknownMethod : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 std::string hex(std::uint32_t v) {
     char buf[16];
@@ -109,7 +129,7 @@ int listMethods(const char* only) {
     const auto& d = description(l);
     if (only) {
         const com::MethodDescription* m = d.findByName(std::string_view(only));
-        if (!m) throw std::runtime_error(std::string("No method ") + only);
+        if (!m) throw UnknownMethod(std::string("No method ") + only);
         std::cout << tools::describeMethod(*m);
         return 0;
     }
@@ -117,16 +137,30 @@ int listMethods(const char* only) {
     return 0;
 }
 
-int callMethod(const std::string& name, const tools::Arguments& args) {
+// `call [--json] METHOD NAME=VALUE...` from argv[first] on.
+int callMethod(int argc, char** argv, int first) {
+    tools::Output format = tools::Output::Lines;
+    if (first < argc && std::strcmp(argv[first], "--json") == 0) {
+        format = tools::Output::Json;
+        ++first;
+    }
+    if (first >= argc) return usageError("call needs a METHOD");
+    const std::string name = argv[first];
     Loaded l = findRegistered();
     const com::MethodDescription* method = description(l).findByName(std::string_view(name));
-    if (!method) throw std::runtime_error("No method " + name);
-    // Every name and value is checked before the object exists.
-    tools::PreparedCall call(*method, args);
-    com::IDispatch* object = createObject(l);
-    int status = call.invoke(*object, std::cout, std::cerr, [&] { return lastError(l.server); });
-    object->Release();
-    return status;
+    if (!method) throw UnknownMethod("No method " + name + " (dravolen methods lists them)");
+    // Every name and value is checked before the object exists; a refusal
+    // shows the method's parameters after its reason.
+    try {
+        tools::PreparedCall call(*method, tools::parseArguments(argc, argv, first + 1));
+        com::IDispatch* object = createObject(l);
+        int status = call.invoke(*object, std::cout, std::cerr, [&] { return lastError(l.server); }, format);
+        object->Release();
+        return status;
+    } catch (const tools::Refusal& e) {
+        std::cerr << "dravolen: " << e.what() << "\n" << tools::describeMethod(*method);
+        return kUsage;
+    }
 }
 
 std::string randomSecret() {
@@ -157,8 +191,8 @@ void writeTechnicalLogin(const std::string& file, const std::string& login, cons
     std::cout << "technical login written to " << file << " (readable by its owner only)\n";
 }
 
-// The folder of the registered library, where its settings lie; the
-// current folder when nothing is registered.
+// The folder of the registered library, where its settings lie; empty
+// when nothing is registered.
 std::string libraryFolder() {
     try {
         registry::Registry reg(registry::Registry::defaultPath());
@@ -168,24 +202,52 @@ std::string libraryFolder() {
                 return path.substr(0, path.find_last_of('/') + 1);
     } catch (const std::exception&) {
     }
-    return "./";
+    return {};
 }
 
-// The technical login of a settings file that others may read is not used:
-// say so on standard error, as the library's text log does (never the values).
-void warnIgnoredSecrets() {
+// What the settings file gives reason to say, on standard error: a
+// technical login not used because others may read the file (never the
+// values), a missing file, keys outside its section.
+void warnSettings(const config::PortSettings& settings, bool fileIsWrittenNext) {
+    if (!settings.secretsIgnoredReason.empty()) std::cerr << "dravolen: " << settings.secretsIgnoredReason << "\n";
+    for (const auto& w : settings.warnings)
+        if (settings.configFileFound || !fileIsWrittenNext) std::cerr << "dravolen: warning: " << w << "\n";
+}
+
+void warnSettings() {
+    const std::string folder = libraryFolder();
+    if (folder.empty()) return;  // the call itself says that nothing is registered
     try {
-        const config::PortSettings settings = config::loadPortSettings(libraryFolder());
-        if (!settings.secretsIgnoredReason.empty()) std::cerr << "dravolen: " << settings.secretsIgnoredReason << "\n";
+        warnSettings(config::loadPortSettings(folder), false);
     } catch (const std::exception&) {
         // A settings file that cannot be read is reported where it is used.
     }
 }
 
-int initDatabase(const std::string& name, bool demo) {
-    const std::string folder = libraryFolder();
+// `init-db NAME [--demo] [--data-folder DIR]`: the database goes into the
+// data folder of the registered library's settings, or into DIR. With no
+// library registered and no DIR it is refused rather than written into the
+// current folder.
+int initDatabase(const std::string& name, bool demo, const std::string& dataFolder) {
+    std::string folder = libraryFolder();
+    if (folder.empty() && dataFolder.empty()) {
+        throw std::runtime_error(std::string(kProgID) + " is not registered (registry " +
+                                 registry::Registry::defaultPath() +
+                                 "): register the library first, beside which its settings and data folder lie, "
+                                 "or give --data-folder DIR");
+    }
+    std::string data = dataFolder;
+    if (!data.empty() && data.front() != '/') data = std::filesystem::absolute(data).string();
+    if (folder.empty()) folder = data + "/";
     config::PortSettings settings = config::loadPortSettings(folder);
-    if ((settings.techLogin.empty() || settings.techPassword.empty()) && demo) {
+    if (!data.empty()) {
+        settings.dataFolder = data;
+        settings.origins["DATA_FOLDER"] = "--data-folder";
+    }
+    const bool makesLogin = demo && (settings.techLogin.empty() || settings.techPassword.empty());
+    warnSettings(settings, makesLogin);
+    if (makesLogin) {
+        if (!data.empty()) std::filesystem::create_directories(data);
         // The demo makes its own technical login, kept in a settings file
         // that only its owner may read.
         settings.techLogin = settings.techLogin.empty() ? "dravolen_tech" : settings.techLogin;
@@ -203,20 +265,44 @@ int initDatabase(const std::string& name, bool demo) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) return usage(std::cerr, 2);
+    if (argc < 2) return usageError("no command given");
     const std::string command = argv[1];
     if (argc == 2 && (command == "help" || command == "--help" || command == "-h")) return usage(std::cout, 0);
     try {
-        if ((command == "register" || command == "unregister") && argc == 3)
+        if (command == "register" || command == "unregister") {
+            if (argc != 3) return usageError(command + " needs one LIBRARY");
             return registration(argv[2], command == "register" ? "DllRegisterServer" : "DllUnregisterServer");
-        if (command == "methods" && argc <= 3) return listMethods(argc == 3 ? argv[2] : nullptr);
-        if (command == "call" || command == "init-db") warnIgnoredSecrets();
-        if (command == "call" && argc >= 3) return callMethod(argv[2], tools::parseArguments(argc, argv, 3));
-        if (command == "init-db" && (argc == 3 || (argc == 4 && std::strcmp(argv[3], "--demo") == 0)))
-            return initDatabase(argv[2], argc == 4);
+        }
+        if (command == "methods") {
+            if (argc > 3) return usageError("methods takes at most one METHOD");
+            return listMethods(argc == 3 ? argv[2] : nullptr);
+        }
+        if (command == "call") {
+            warnSettings();
+            return callMethod(argc, argv, 2);
+        }
+        if (command == "init-db") {
+            bool demo = false;
+            std::string dataFolder;
+            bool wellFormed = argc >= 3 && argv[2][0] != '-';
+            for (int i = 3; i < argc && wellFormed; ++i) {
+                if (std::strcmp(argv[i], "--demo") == 0 && !demo)
+                    demo = true;
+                else if (std::strcmp(argv[i], "--data-folder") == 0 && dataFolder.empty() && i + 1 < argc &&
+                         argv[i + 1][0] != '\0')
+                    dataFolder = argv[++i];
+                else
+                    wellFormed = false;
+            }
+            if (!wellFormed) return usageError("init-db needs a NAME, optionally --demo and --data-folder DIR");
+            return initDatabase(argv[2], demo, dataFolder);
+        }
+    } catch (const UnknownMethod& e) {
+        std::cerr << "dravolen: " << e.what() << "\n";
+        return kUsage;
     } catch (const std::exception& e) {
         std::cerr << "dravolen: " << e.what() << "\n";
-        return 1;
+        return kCallFailed;
     }
-    return usage(std::cerr, 2);
+    return usageError("unknown command " + command);
 }

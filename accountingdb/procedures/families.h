@@ -66,6 +66,11 @@ void registerSalesRegisterHurtProcedures(Catalogue& c);
 // The procedures of the generic XML requests.
 void registerXmlRequestProcedures(Catalogue& c);
 
+// Warehouse documents posted by one procedure, the sibling system's included.
+void registerWarehouseSingleProcedures(Catalogue& c);
+// Card payments of a document and the payment split.
+void registerPaymentProcedures(Catalogue& c);
+
 inline void registerAllProcedures(Catalogue& c) {
     registerSessionProcedures(c);
     registerImportLogProcedures(c);
@@ -91,6 +96,8 @@ inline void registerAllProcedures(Catalogue& c) {
     registerVatCorrectionProcedures(c);
     registerInvoiceRowProcedures(c);
     registerDocumentLogProcedures(c);
+    registerWarehouseSingleProcedures(c);
+    registerPaymentProcedures(c);
 }
 
 }  // namespace dravolen::accountingdb

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -53,8 +54,9 @@ protected:
             ::unsetenv(name);
     }
 
-    Outcome run(const std::vector<std::string>& words) {
-        std::string command = quoted(DRAVOLEN_CLI_FILE);
+    // Runs the command in the test's folder, or in `cwd`.
+    Outcome run(const std::vector<std::string>& words, const std::string& cwd = {}) {
+        std::string command = "cd " + quoted(cwd.empty() ? dir.folder() : cwd) + " && " + quoted(DRAVOLEN_CLI_FILE);
         for (const auto& w : words) command += " " + quoted(w);
         command += " >" + quoted(dir.file("out")) + " 2>" + quoted(dir.file("err")) + " </dev/null";
         Outcome r;
@@ -76,11 +78,22 @@ TEST_F(CommandLine, HelpIsAnAnswerAndWrongUseIsAnError) {
         EXPECT_EQ(r.out.rfind("usage:\n", 0), 0u) << help;
         EXPECT_EQ(r.err, "") << help;
     }
-    for (std::vector<std::string> wrong : {std::vector<std::string>{}, {"hlep"}, {"call"}, {"methods", "a", "b"}}) {
-        Outcome r = run(wrong);
-        EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err.rfind("usage:\n", 0), 0u);
+    // Each usage error names itself on one line, then shows the usage.
+    const std::pair<std::vector<std::string>, std::string> wrong[] = {
+        {{}, "no command given"},
+        {{"hlep"}, "unknown command hlep"},
+        {{"call"}, "call needs a METHOD"},
+        {{"call", "--json"}, "call needs a METHOD"},
+        {{"methods", "a", "b"}, "methods takes at most one METHOD"},
+        {{"register"}, "register needs one LIBRARY"},
+        {{"init-db", "demo", "--demo", "x"}, "init-db needs a NAME, optionally --demo and --data-folder DIR"},
+        {{"init-db", "demo", "--data-folder"}, "init-db needs a NAME, optionally --demo and --data-folder DIR"},
+    };
+    for (const auto& [words, line] : wrong) {
+        Outcome r = run(words);
+        EXPECT_EQ(r.status, 2) << line;
+        EXPECT_EQ(r.out, "") << line;
+        EXPECT_EQ(r.err.rfind("dravolen: " + line + "\nusage:\n", 0), 0u) << r.err;
     }
 }
 
@@ -100,7 +113,7 @@ TEST_F(CommandLine, MethodsWithANameShowsThatMethodAlone) {
     EXPECT_NE(all.out.find("HurtZwrocWersje  DISPID"), std::string::npos);
 
     Outcome none = run({"methods", "HurtNieMa"});
-    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.status, 2);
     EXPECT_EQ(none.err, "dravolen: No method HurtNieMa\n");
 }
 
@@ -108,8 +121,9 @@ struct CallCase {
     const char* name;
     std::vector<std::string> words;
     int status;
-    const char* out;
-    const char* err;
+    const char* out;  // nullptr: not compared
+    std::string err;  // the first line of standard error
+    bool showsParameters = false;  // the rest of it is the method as `methods` shows it
 };
 
 void PrintTo(const CallCase& c, std::ostream* os) { *os << c.name; }
@@ -117,25 +131,87 @@ void PrintTo(const CallCase& c, std::ostream* os) { *os << c.name; }
 class CommandLineCall : public CommandLine, public ::testing::WithParamInterface<CallCase> {};
 
 TEST_P(CommandLineCall, AnswersAsAScriptingHostWould) {
-    Outcome r = run(GetParam().words);
+    const auto& words = GetParam().words;
+    Outcome r = run(words);
     EXPECT_EQ(r.status, GetParam().status);
-    EXPECT_EQ(r.out, GetParam().out);
-    EXPECT_EQ(r.err, GetParam().err);
+    if (GetParam().out) {
+        EXPECT_EQ(r.out, GetParam().out);
+    }
+    const auto firstLine = std::min(r.err.find('\n'), r.err.size() - 1) + 1;
+    EXPECT_EQ(r.err.substr(0, firstLine), GetParam().err);
+    ASSERT_GE(words.size(), 2u);
+    EXPECT_EQ(r.err.substr(firstLine), GetParam().showsParameters ? run({"methods", words[1]}).out : "");
+}
+
+// The demo sales register with every parameter of
+// HurtRejestrSprzedazyDodaj_9_6_0, the named ones replaced by the given.
+std::vector<std::string> demoSalesRegister(const std::vector<std::string>& replaced = {}) {
+    const std::string demo = std::string(DRAVOLEN_SOURCE_DIR) + "/demo/";
+    std::vector<std::string> words = {
+        "call", "HurtRejestrSprzedazyDodaj_9_6_0", "plogin=demo", "pWersjaProtokolu=24",
+        "pPozycje=@" + demo + "pozycje.xml", "pKsiegowania=@" + demo + "ksiegowania.xml", "pTransakcjePowiazane=",
+        "pKsiegowaniaDoAktualizacji=", "pTYP_DOKUMENTU=RS", "pID_REJESTRU_ALT=null", "pID_DOKUMENTU_ALT=null",
+        "pID_KLUCZ_OBCY={0D3E0001-0000-4000-8000-000000000001}", "pSYMBOL_DOKUMENTU=FVS", "pMIESIAC=3", "pROK=2026",
+        "pDATA_WYSTAWIENIA_DOK=2026-03-15", "pSYMBOL_REJESTRU=RS", "pMPZ=MPZ1", "pMPK=MPK1", "pID_FIRMY=1",
+        "pTRANSAKCJA=FV/1/2026", "pWYROZNIK=", "pKOREKTA=null", "pKONTO=201-1", "pKOMENTARZ=Faktura",
+        "pDATA_WYSTAWIENIA=2026-03-15", "pDATA_SPRZEDAZY=2026-03-14", "pDATA_OB_PODATK=null", "pDATA_POTW_KOR=null",
+        "pTERMIN_ZAPLATY=2026-04-14", "pKWOTA=1770.00", "pWALUTA=1770.00", "pSYMBOL_WALUTY=PLN",
+        "pOKR_DATY_OB_PODATK=", "pKURS_KSIEG=1", "pKURS_VAT=1", "pObslugaKsiegowan=T", "pWERYFIKACJA=N",
+        "pAKTUALIZUJ=N", "pSYMBOL_RODZAJU_FAKTURY=", "pDATA_POTW_KOR_KLIENT=null"};
+    for (const auto& r : replaced) {
+        const std::string name = r.substr(0, r.find('=') + 1);
+        auto it = std::find_if(words.begin(), words.end(), [&](const std::string& w) { return w.rfind(name, 0) == 0; });
+        if (it == words.end())
+            words.push_back(r);
+        else
+            *it = r;
+    }
+    return words;
 }
 
 const CallCase kCalls[] = {
     {"unnamed_output_needs_no_value",
      {"call", "HurtZaloguj", "pSerwer=localhost", "pBaza=demo", "pUzytkownik=ksiegowy"}, 0, "pblad=\nwynik=0\n", ""},
     {"unknown_name_refused_before_the_call",
-     {"call", "HurtZaloguj", "pSerwer=x", "pBaze=y"}, 1, "",
-     "dravolen: HurtZaloguj has no parameter pBaze; its parameters are: pSerwer, pBaza, pUzytkownik, pblad\n"},
-    {"integer_that_does_not_fit_refused",
-     {"call", "HurtRejestrSprzedazyDodaj_9_6_0", "plogin=demo", "pROK=4294969322"}, 1, "",
-     "dravolen: pROK: Does not fit a 32-bit integer: 4294969322\n"},
-    {"amount_that_does_not_fit_refused",
-     {"call", "HurtRejestrSprzedazyDodaj_9_6_0", "plogin=demo", "pKWOTA=1000000000000000"}, 1, "",
-     "dravolen: pKWOTA: Not an amount (at most 922337203685477.5807): 1000000000000000\n"},
-    {"unknown_method", {"call", "HurtNieMa"}, 1, "", "dravolen: No method HurtNieMa\n"},
+     {"call", "HurtZaloguj", "pSerwer=x", "pBaze=y"}, 2, "",
+     "dravolen: HurtZaloguj has no parameter pBaze\n", true},
+    {"parameter_left_out_refused",
+     {"call", "HurtZaloguj", "pSerwer=x", "pBaza=y"}, 2, "",
+     "dravolen: HurtZaloguj needs a value for pUzytkownik (OleStr) (NAME=VALUE; NAME=null for Null where the type "
+     "takes it, NAME= for an empty text)\n", true},
+    {"name_given_twice_refused",
+     {"call", "HurtZaloguj", "pSerwer=x", "pBaza=y", "pUzytkownik=z", "PBAZA=w"}, 2, "",
+     "dravolen: PBAZA is given twice\n", true},
+    {"null_for_a_text_refused",
+     {"call", "HurtZaloguj", "pSerwer=x", "pBaza=null", "pUzytkownik=z"}, 2, "",
+     "dravolen: pBaza (OleStr): cannot be null (a text that reads null is written \\null)\n", true},
+    {"directory_refused",
+     {"call", "HurtZaloguj", "pSerwer=x", "pBaza=@/", "pUzytkownik=z"}, 2, "",
+     "dravolen: pBaza: / is a directory\n", true},
+    {"integer_that_does_not_fit_refused", demoSalesRegister({"pROK=4294969322"}), 2, "",
+     "dravolen: pROK (Integer): Does not fit a 32-bit integer: 4294969322\n", true},
+    {"amount_that_does_not_fit_refused", demoSalesRegister({"pKWOTA=1000000000000000"}), 2, "",
+     "dravolen: pKWOTA (Currency): Not an amount (from -922337203685477.5808 to 922337203685477.5807, at most four "
+     "decimals): 1000000000000000\n",
+     true},
+    {"date_read_whole", demoSalesRegister({"pDATA_WYSTAWIENIA=2026-03-150"}), 2, "",
+     "dravolen: pDATA_WYSTAWIENIA (Date): Not a date (yyyy-mm-dd [hh:nn[:ss]]): 2026-03-150\n", true},
+    {"variant_that_is_no_real_date_refused", demoSalesRegister({"pDATA_OB_PODATK=2026-02-30"}), 2, "",
+     "dravolen: pDATA_OB_PODATK (Variant): Not a date (yyyy-mm-dd [hh:nn[:ss]]): 2026-02-30\n", true},
+    {"left_out_date_refused_not_booked_as_1899", [] {
+         auto w = demoSalesRegister();
+         w.erase(std::find(w.begin(), w.end(), "pDATA_WYSTAWIENIA=2026-03-15"));
+         return w;
+     }(), 2, "",
+     "dravolen: HurtRejestrSprzedazyDodaj_9_6_0 needs a value for pDATA_WYSTAWIENIA (Date) (NAME=VALUE; NAME=null "
+     "for Null where the type takes it, NAME= for an empty text)\n",
+     true},
+    {"negative_wynik_is_status_3",
+     {"call", "HurtSprawdzProtokol", "plogin=brak", "pWersjaProtokolu=24"}, 3, nullptr, ""},
+    {"json_answer",
+     {"call", "--json", "HurtZaloguj", "pSerwer=localhost", "pBaza=demo", "pUzytkownik=ksiegowy"}, 0,
+     "{\"pblad\":\"\",\"wynik\":0}\n", ""},
+    {"unknown_method", {"call", "HurtNieMa"}, 2, "", "dravolen: No method HurtNieMa (dravolen methods lists them)\n"},
     {"array_result_under_its_own_name",
      {"call", "AS_GetProviderNames"}, 0,
      "Result=[dspAktualizujTransakcjeXML_3_0_0, dsListaPotwierdzonychKorektXML, dsListaPotwierdzonychKorektXML_9_1_0]\n",
@@ -158,21 +234,15 @@ TEST_F(CommandLine, UnnamedOutputIntegerNeedsNoValue) {
 TEST_F(CommandLine, VariantDatesGivenAsTextsBook) {
     const std::string demo = std::string(DRAVOLEN_SOURCE_DIR) + "/demo/";
     auto booking = [&](const std::string& key, const std::string& obPodatk) {
-        return run({"call", "HurtRejestrSprzedazyDodaj_9_6_0", "plogin=demo", "pWersjaProtokolu=24",
-                    "pPozycje=@" + demo + "pozycje.xml", "pKsiegowania=@" + demo + "ksiegowania.xml",
-                    "pTYP_DOKUMENTU=RS", "pID_REJESTRU_ALT=null", "pID_DOKUMENTU_ALT=null", "pID_KLUCZ_OBCY=" + key,
-                    "pSYMBOL_DOKUMENTU=FVS", "pMIESIAC=3", "pROK=2026", "pDATA_WYSTAWIENIA_DOK=2026-03-15",
-                    "pSYMBOL_REJESTRU=RS", "pMPZ=MPZ1", "pMPK=MPK1", "pID_FIRMY=1", "pTRANSAKCJA=FV/1/2026",
-                    "pKOREKTA=null", "pKONTO=201-1", "pKOMENTARZ=Faktura", "pDATA_WYSTAWIENIA=2026-03-15",
-                    "pDATA_SPRZEDAZY=2026-03-14", "pDATA_OB_PODATK=" + obPodatk, "pDATA_POTW_KOR=2026-03-16 10:20",
-                    "pTERMIN_ZAPLATY=2026-04-14", "pKWOTA=1770.00", "pWALUTA=1770.00", "pSYMBOL_WALUTY=PLN",
-                    "pKURS_KSIEG=1", "pKURS_VAT=1", "pObslugaKsiegowan=T", "pWERYFIKACJA=N", "pAKTUALIZUJ=N",
-                    "pDATA_POTW_KOR_KLIENT=2026-03-17 08:09:10"});
+        return run(demoSalesRegister({"pID_KLUCZ_OBCY=" + key, "pDATA_OB_PODATK=" + obPodatk,
+                                      "pDATA_POTW_KOR=2026-03-16 10:20",
+                                      "pDATA_POTW_KOR_KLIENT=2026-03-17 08:09:10"}));
     };
     Outcome refused = booking("{0D3E0001-0000-4000-8000-000000000002}", "15.03.2026");
     EXPECT_NE(refused.out.find("Could not convert variant of type (OleStr) into type (Date)"), std::string::npos)
         << refused.out << refused.err;
     EXPECT_NE(refused.out.find("wynik=-1\n"), std::string::npos) << refused.out;
+    EXPECT_EQ(refused.status, 3) << "a negative wynik stops a script";
 
     Outcome booked = booking("{0D3E0001-0000-4000-8000-000000000001}", "2026-03-15");
     EXPECT_EQ(booked.status, 0) << booked.err;
@@ -209,15 +279,8 @@ TEST_F(CommandLine, PolishLettersOfAPacketFileArriveIntact) {
     ASSERT_EQ(packet.find("ł"), (1u << 20) - 1);
     const std::string file = dir.write("pozycje.xml", packet);
 
-    Outcome r = run({"call", "HurtRejestrSprzedazyDodaj_9_6_0", "plogin=demo", "pWersjaProtokolu=24",
-                     "pPozycje=@" + file, "pKsiegowania=@" + demo + "ksiegowania.xml", "pTYP_DOKUMENTU=RS",
-                     "pID_REJESTRU_ALT=null", "pID_DOKUMENTU_ALT=null",
-                     "pID_KLUCZ_OBCY={0D3E0001-0000-4000-8000-000000000003}", "pSYMBOL_DOKUMENTU=FVS", "pMIESIAC=3",
-                     "pROK=2026", "pDATA_WYSTAWIENIA_DOK=2026-03-15", "pSYMBOL_REJESTRU=RS", "pMPZ=MPZ1",
-                     "pMPK=MPK1", "pID_FIRMY=1", "pTRANSAKCJA=FV/2/2026", "pKOREKTA=null", "pKONTO=201-1",
-                     "pKOMENTARZ=Faktura za usługi", "pDATA_WYSTAWIENIA=2026-03-15", "pDATA_SPRZEDAZY=2026-03-14",
-                     "pTERMIN_ZAPLATY=2026-04-14", "pKWOTA=1770.00", "pWALUTA=1770.00", "pSYMBOL_WALUTY=PLN",
-                     "pKURS_KSIEG=1", "pKURS_VAT=1", "pObslugaKsiegowan=T", "pWERYFIKACJA=N", "pAKTUALIZUJ=N"});
+    Outcome r = run(demoSalesRegister({"pPozycje=@" + file, "pID_KLUCZ_OBCY={0D3E0001-0000-4000-8000-000000000003}",
+                                       "pTRANSAKCJA=FV/2/2026", "pKOMENTARZ=Faktura za usługi"}));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("pblad=\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("wynik=0\n"), std::string::npos) << r.out;
@@ -239,9 +302,11 @@ TEST_F(CommandLine, FileBeyondThePacketBoundIsRefusedUnread) {
     const std::string file = dir.write("ogromny.xml", "");
     std::filesystem::resize_file(file, (std::uintmax_t{1} << 30) + 1);
     Outcome r = run({"call", "HurtSprawdzKontrahentow", "plogin=demo", "pWersjaProtokolu=24", "Dane=@" + file});
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "dravolen: Dane: " + file + " holds more than 268435456 characters, the most a data packet may hold\n");
+    EXPECT_EQ(r.err, "dravolen: Dane (OleStr): " + file +
+                         " holds more than 268435456 characters, the most a data packet may hold\n" +
+                         run({"methods", "HurtSprawdzKontrahentow"}).out);
 }
 
 // A settings file that others may read: its technical login is not used,
@@ -320,7 +385,7 @@ TEST_P(CommandLinePurchase, BooksTheDemoRegisterAndRefusesAnUnknownProfitCentre)
 
     const std::string other = "{0D3E0002-0000-4000-8000-000000000003}";
     Outcome refused = post(other, "NIEMA");
-    EXPECT_EQ(refused.status, 0) << refused.err;
+    EXPECT_EQ(refused.status, 3) << refused.err;
     EXPECT_NE(refused.out.find("Nie odnaleziono MPZ o podanym symbolu (NIEMA)\n"), std::string::npos) << refused.out;
     EXPECT_EQ(refused.out.rfind(GetParam().oneProcedure ? "pblad=Błąd podczas księgowania rejestru zakupu -> "
                                                         : "pblad=Nie odnaleziono MPZ",
@@ -355,6 +420,81 @@ INSTANTIATE_TEST_SUITE_P(Versions, CommandLinePurchase, ::testing::ValuesIn(kPur
                          [](const auto& info) {
                              return std::string(info.param.method).substr(std::string("HurtRejestrZakupuDodaj").size() + 1);
                          });
+
+// With no library registered, init-db writes nothing into the current
+// folder: it refuses, or takes the data folder it is given, with the
+// settings file beside the databases.
+TEST_F(CommandLine, InitDbWithoutARegisteredLibraryNeedsADataFolder) {
+    ::setenv("DRAVOLEN_REGISTRY", dir.file("other-registry").c_str(), 1);
+    ::unsetenv("DRAVOLEN_CONFIG");
+    ::unsetenv("DRAVOLEN_DATA_FOLDER");
+    std::filesystem::create_directory(dir.file("cwd"));
+    Outcome refused = run({"init-db", "proba", "--demo"}, dir.file("cwd"));
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "dravolen: Dravolen.Ksiegowanie is not registered (registry " + dir.file("other-registry") +
+                               "): register the library first, beside which its settings and data folder lie, or "
+                               "give --data-folder DIR\n");
+    EXPECT_TRUE(std::filesystem::is_empty(dir.file("cwd")));
+
+    Outcome made = run({"init-db", "proba", "--data-folder", "bazy", "--demo"}, dir.file("cwd"));
+    EXPECT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(made.err, "");
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir.file("cwd/bazy/proba.sqlite")));
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir.file("cwd/bazy/dravolen.conf")));
+    EXPECT_NE(made.out.find("created " + dir.file("cwd/bazy/proba.sqlite")), std::string::npos) << made.out;
+}
+
+// The settings say where each value comes from: a missing settings file
+// and keys outside its section are warned of, a value from the environment
+// is named so, a data folder that is not there is named in the failure.
+TEST_F(CommandLine, SettingsAreNamedWhereTheyComeFrom) {
+    const std::string conf = dir.file("dravolen.conf");
+    const std::string content = readFile(conf);
+    dir.write("dravolen.conf", "PROVIDER=embedded\n" + content, 0600);
+    Outcome outside = run({"call", "HurtZwrocWersje"});
+    EXPECT_EQ(outside.err, "dravolen: warning: " + conf +
+                               ": PROVIDER (line 1) lies outside the [dravolen] section and is not read\n");
+
+    ::setenv("DRAVOLEN_CONFIG", dir.file("brak.conf").c_str(), 1);
+    Outcome missing = run({"init-db", "druga"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "dravolen: warning: " + dir.file("brak.conf") +
+                               " not found: every setting comes from the environment or its default\n"
+                               "dravolen: No technical login configured (config file " + dir.file("brak.conf") +
+                               " (not found), provider embedded (from DRAVOLEN_PROVIDER in the environment), data "
+                               "folder " + dir.file("data") + " (from DRAVOLEN_DATA_FOLDER in the environment), ODBC "
+                               "driver FreeTDS (default), technical login not set, password not set)\n");
+    ::setenv("DRAVOLEN_CONFIG", conf.c_str(), 1);
+    dir.write("dravolen.conf", content, 0600);
+
+    ::setenv("DRAVOLEN_DATA_FOLDER", dir.file("niema").c_str(), 1);
+    Outcome noFolder = run({"call", "HurtSprawdzProtokol", "plogin=demo", "pWersjaProtokolu=24"});
+    EXPECT_EQ(noFolder.status, 3);
+    EXPECT_NE(noFolder.out.find("The data folder " + dir.file("niema") + " does not exist."), std::string::npos)
+        << noFolder.out;
+}
+
+// The C example of the README, a program of its own, finds the registered
+// library, creates the object and calls it through its vtable.
+TEST_F(CommandLine, TheCExampleCallsTheServiceThroughItsVtable) {
+    auto example = [&](const std::string& login) {
+        const std::string command = quoted(DRAVOLEN_EXAMPLE_FILE) + " " + quoted(login) + " >" +
+                                    quoted(dir.file("out")) + " 2>" + quoted(dir.file("err"));
+        const int raw = std::system(command.c_str());
+        return std::make_pair(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(dir.file("out")) + readFile(dir.file("err")));
+    };
+    const auto [status, out] = example("demo");
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_TRUE(std::regex_match(out, std::regex("HurtZwrocWersje: 0x00000000 wersja=[0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+ "
+                                                 "wynik=0\nHurtSprawdzProtokol: 0x00000000 pblad= wynik=0\n")))
+        << out;
+    const auto [refused, why] = example("nieznany");
+    EXPECT_EQ(refused, 3) << why;
+    EXPECT_NE(why.find("HurtSprawdzProtokol: 0x00000000 pblad=Wystąpił błąd podczas logowania -> Błędne parametry w "
+                       "pliku ini wynik=-1\n"),
+              std::string::npos)
+        << why;
+}
 
 // The rows of the README's table of the demo database, by their first cell.
 std::map<std::string, std::string> readmeDemoTable() {
