@@ -32,6 +32,8 @@ struct Wersja {
     bool v135;       // profit centre first, the 13_5_0 header, the supplier's VAT date
 };
 
+void PrintTo(const Wersja& c, std::ostream* os) { *os << c.metoda; }
+
 const Wersja kWersje[] = {
     {"HurtRejestrZakupuDodaj", false, false, false, false, false, false},
     {"HurtRejestrZakupuDodaj_7_1_0", true, false, false, false, false, false},
@@ -219,7 +221,9 @@ TEST_P(DziennikZakupu, IntraCommunityRegisterInLowerCase) {
     ASSERT_EQ(naglowek.size(), 1u);
     EXPECT_EQ(naglowek[0].param("@WALUTA").asCurrency().scaled, 0);
     EXPECT_EQ(tekst(naglowek[0].param("@DATA_ODLICZENIA_VAT")), "2026-03-10");
+    ASSERT_FALSE(control().calls("API_ZWROC_ID_REJESTRU").empty());
     EXPECT_EQ(tekst(control().calls("API_ZWROC_ID_REJESTRU")[0].param("@RODZAJ")), "RZW");
+    ASSERT_FALSE(control().calls("API_DODAJ_DOKUMENT_KSIEGOWY_NR_OBCY").empty());
     EXPECT_EQ(tekst(control().calls("API_DODAJ_DOKUMENT_KSIEGOWY_NR_OBCY")[0].param("@TYP_DOKUMENTU")), "RZW");
     auto pozycje = control().calls("DODAJ_POZYCJE_REJESTRU_ZAKUPU_WEW");
     ASSERT_EQ(pozycje.size(), 2u);

@@ -203,7 +203,9 @@ TEST_F(RejestrSprzedazy, IntraCommunityRegisterInAnyLetterCase) {
     r.doAktualizacji = dravolen::testing::aktualizacje({kPosting1});  // read and otherwise ignored
     Odpowiedz o = wyslij(r);
     ASSERT_EQ(o.wynik, 0) << o.blad;
+    ASSERT_FALSE(control().calls("API_ZWROC_ID_REJESTRU").empty());
     EXPECT_EQ(control().calls("API_ZWROC_ID_REJESTRU")[0].param("@RODZAJ").asString(), "RSW");
+    ASSERT_FALSE(control().calls("API_SPRAWDZ_DOKUMENT_SLOWNIK").empty());
     EXPECT_EQ(control().calls("API_SPRAWDZ_DOKUMENT_SLOWNIK")[0].param("@TYP_DOKUMENTU").asString(),
               "rsw");
     EXPECT_TRUE(control().calls("API_AKTUALIZUJ_TRANSAKCJE_RS").empty());
@@ -264,6 +266,8 @@ struct DocumentCase {
     bool existingUncounted = false;
 };
 
+void PrintTo(const DocumentCase& c, std::ostream* os) { *os << c.name; }
+
 class DocumentChoice : public RejestrSprzedazy,
                        public ::testing::WithParamInterface<DocumentCase> {};
 
@@ -302,6 +306,7 @@ TEST_P(DocumentChoice, ReusesOrCreates) {
     }
     EXPECT_EQ(control().calls("API_DODAJ_DOKUMENT_KSIEGOWY_NR_OBCY").empty(), c.reused || c.existingUncounted);
     // Outside PLN every position gets its own off-register identifier.
+    ASSERT_FALSE(control().calls("DODAJ_POZYCJE_REJESTRU_SPRZEDAZY").empty());
     const Value offRegister =
         control().calls("DODAJ_POZYCJE_REJESTRU_SPRZEDAZY")[0].param("@P_ID_POZA_REJ");
     EXPECT_EQ(offRegister.isNull(), dravolen::text::upperAscii(c.currency) == "PLN");
@@ -327,6 +332,8 @@ struct BadInput {
     const char* text;         // pblad (or the COM error's text), UTF-8
     bool prefixOnly = false;  // the text is followed by a message of the platform
 };
+
+void PrintTo(const BadInput& c, std::ostream* os) { *os << c.name; }
 
 class BadInputs : public RejestrSprzedazy, public ::testing::WithParamInterface<BadInput> {};
 
@@ -484,6 +491,8 @@ struct DatyKorekty {
     bool refused;
 };
 
+void PrintTo(const DatyKorekty& c, std::ostream* os) { *os << c.name; }
+
 class CorrectionDates : public RejestrSprzedazy,
                         public ::testing::WithParamInterface<DatyKorekty> {};
 
@@ -529,6 +538,8 @@ struct Odczyt {
     int nth;             // its call that fails
     const char* prefix;  // pblad before the message, UTF-8
 };
+
+void PrintTo(const Odczyt& c, std::ostream* os) { *os << c.procedure << " #" << c.nth; }
 
 class LookupFailures : public RejestrSprzedazy, public ::testing::WithParamInterface<Odczyt> {};
 
@@ -580,6 +591,8 @@ struct Porownanie {
     int wynik;
     const char* text;  // pblad before the identifier, UTF-8; nullptr: pblad stays empty
 };
+
+void PrintTo(const Porownanie& c, std::ostream* os) { *os << c.name; }
 
 constexpr const char* kInnyNaglowek =
     "Rejestr o podanym identyfikatorze został już zaksięgowany ale ma niezgodne pola "
@@ -646,6 +659,8 @@ struct Zastapienie {
     bool logged;
     std::int64_t rejestry;  // left behind
 };
+
+void PrintTo(const Zastapienie& c, std::ostream* os) { *os << c.name; }
 
 class ReplacementFailures : public RejestrSprzedazy,
                             public ::testing::WithParamInterface<Zastapienie> {};
@@ -750,6 +765,7 @@ TEST_F(RejestrSprzedazy, EmptyPositionCostCentreIsNullUnderAnEmptyProfitCentre) 
     ASSERT_EQ(position.size(), 1u);
     EXPECT_EQ(position[0].param("@ID_MPK").asInt(), 1);
     EXPECT_TRUE(position[0].param("@ID_MPK_VAT").isNull());
+    ASSERT_FALSE(control().calls("DODAJ_REJESTR_SPRZEDAZY").empty());
     EXPECT_EQ(control().calls("DODAJ_REJESTR_SPRZEDAZY")[0].param("@ID_MPZ").asInt(), 3);
 }
 
