@@ -400,7 +400,7 @@ TEST_F(TaxFree, FoundDocumentStaysAfterAFailedRegister) {
     control().injectFailure("DODAJ_POZYCJE_REJESTRU_TAX_FREE", 2, "odmowa");
     Wywolanie o = wyslij(rejestrTaxFree());
     EXPECT_EQ(o.wynik, -1);
-    EXPECT_EQ(o.blad.rfind("Błąd podczas dodawania rejestru TaxFree -> odmowa", 0), 0u) << o.blad;
+    EXPECT_EQ(o.blad, "Błąd podczas dodawania rejestru TaxFree -> odmowa");
     EXPECT_TRUE(control().calls("API_DODAJ_DOKUMENT_KSIEGOWY_NR_OBCY").empty());
     auto usuwanie = control().calls("API_USUN_PUSTY_DOKUMENT");
     ASSERT_EQ(usuwanie.size(), 1u);

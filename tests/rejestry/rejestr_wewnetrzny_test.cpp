@@ -301,7 +301,9 @@ TEST_F(RejestrWewnetrzny, FoundDocumentStaysWhenAPositionFails) {
         control().injectFailure("DODAJ_POZYCJE_REJESTRU_WEW_KRAJ", 1, "odmowa");
         Wywolanie o = wyslij(metoda, rejestrWewnetrzny(metoda));
         EXPECT_EQ(o.wynik, -1);
-        EXPECT_EQ(o.blad.rfind("Błąd podczas dodawania rejestru wewnętrznego -> odmowa", 0), 0u) << o.blad;
+        // The document holds the other register: kept, and nothing added to blad.
+        EXPECT_EQ(o.blad, "Błąd podczas dodawania rejestru wewnętrznego -> odmowa");
+        EXPECT_EQ(control().calls("API_USUN_PUSTY_DOKUMENT").size(), 1u);
         EXPECT_EQ(tekstDziennika(o.wyjscia["pID_DOKUMENTU_ALT"]), kDokument);
         EXPECT_EQ(stan(), (Stan{1, 2, 1, 1}));
         EXPECT_EQ(ile("SELECT count(*) FROM rejestry_wewnetrzne WHERE id_rejestru_alt = ?", {Value(kInny)}), 1);
@@ -348,7 +350,7 @@ TEST_F(RejestrWewnetrzny, FailedCompensatingDeletion) {
         Wywolanie o = wyslij(metoda, rejestrWewnetrzny(metoda));
         if (pierwsza) {
             EXPECT_EQ(o.hr, 0);
-            EXPECT_EQ(o.blad.rfind("Błąd podczas dodawania rejestru wewnętrznego -> odmowa pozycji", 0), 0u) << o.blad;
+            EXPECT_EQ(o.blad, "Błąd podczas dodawania rejestru wewnętrznego -> odmowa pozycji");
         } else {
             EXPECT_NE(o.hr, 0);
             EXPECT_EQ(o.bladCom, "odmowa usuwania");
