@@ -11,6 +11,7 @@
 #include "service/dokument_ksiegowy.h"
 #include "service/kroki_silnika.h"
 #include "service/ksiegowanie.h"
+#include "service/ksiegowanie_w_toku.h"
 #include "service/pakiety.h"
 #include "service/przebieg_metody.h"
 #include "service/sprawdzenia.h"
@@ -29,6 +30,21 @@ constexpr WersjaRejestruWewnetrznego kWewnetrzny_13_4_0{"HurtRejestrWewnetrznyDo
 namespace {
 
 using ado::TRADOStoredProc;
+
+// A posting cut off by a crash is undone with the register deletion of its
+// kind, in a transaction of its own.
+void UsunRejestrWToku(service::TKsiegowanie& m, const service::ZamiarKsiegowania& z, std::string& blad) {
+    try {
+        service::WykonajWTransakcji(m, service::UstawParametry(m.sp(z.rodzaj == "WWU" ? "spUsunRejestrWWU"
+                                                                                        : "spUsunRejestrWWK"),
+                                                               {{"@ID_REJESTRU_ALT", z.idRejestru}}));
+    } catch (const std::exception& e) {
+        service::WycofajPoBledzie(m);
+        blad = e.what();
+    }
+}
+const service::RodzinaKsiegowan& kWToku =
+    service::ZarejestrujRodzine({"RejestrWewnetrzny", &UsunRejestrWToku, nullptr});
 
 std::string cp(const char* utf8) { return text::utf8ToCp1250(utf8); }
 
@@ -75,6 +91,7 @@ class KsiegowanieWewnetrzne {
             &KsiegowanieWewnetrzne::Pakiet,
             &KsiegowanieWewnetrzne::RokObrotowy,
             &KsiegowanieWewnetrzne::MpzPrzedKluczem,
+            &KsiegowanieWewnetrzne::PoczatekZapisow,
             &KsiegowanieWewnetrzne::KontrolaKlucza,
             &KsiegowanieWewnetrzne::SlownikRejestrow,
             &KsiegowanieWewnetrzne::SlownikDokumentow,
@@ -82,6 +99,7 @@ class KsiegowanieWewnetrzne {
             &KsiegowanieWewnetrzne::Zastapienie,
             &KsiegowanieWewnetrzne::WyborDokumentu,
             &KsiegowanieWewnetrzne::Konta,
+            &KsiegowanieWewnetrzne::ZapisyRejestru,
             &KsiegowanieWewnetrzne::NowyDokument,
             &KsiegowanieWewnetrzne::Naglowek,
             &KsiegowanieWewnetrzne::Pozycje,
@@ -161,6 +179,30 @@ class KsiegowanieWewnetrzne {
     }
     bool MpzPrzedKluczem() { return !v_.ponowneKsiegowanie || Mpz(); }
     bool MpzPoSlownikach() { return v_.ponowneKsiegowanie || Mpz(); }
+
+    // --- the posting in progress, recorded before the writes
+    service::ZamiarKsiegowania Zamiar() const {
+        return service::ZamiarRejestru(v_.kontekst, p_.plogin, p_.pID_KLUCZ_OBCY.asString(), p_.pMPZ, p_.pID_FIRMY,
+                                       rodzaj_, idRejestru(), idRok_);
+    }
+
+    // Before the key check: what a crash cut off earlier is undone first,
+    // so that the check does not find a half-written register.
+    bool PoczatekZapisow() {
+        const auto koniec = wToku_.Rozpocznij(Zamiar());
+        return !koniec || k_.Koniec(*koniec);
+    }
+
+    // After a re-posting's deletion, before the document and the header:
+    // from here on the register of the identifier is this call's; the
+    // document it creates or the re-posting emptied is offered for deletion.
+    bool ZapisyRejestru() {
+        if (nowyDokument_)
+            idNowegoDokumentu_ = w_.pID_DOKUMENTU_ALT.isNull() ? service::NowyGuid() : w_.pID_DOKUMENTU_ALT;
+        const Value dokument = nowyDokument_ ? idNowegoDokumentu_ : zastapienie_ ? w_.pID_DOKUMENTU_ALT : Value();
+        const auto koniec = wToku_.ZapisyRejestru(Zamiar(), dokument, false);
+        return !koniec || k_.Koniec(*koniec);
+    }
 
     std::string zajetyKlucz() const {
         return cp("Zapis o takim kluczu został zaksięgowany -> ") + p_.pID_KLUCZ_OBCY.asString();
@@ -274,9 +316,8 @@ class KsiegowanieWewnetrzne {
     bool NowyDokument() {
         if (!nowyDokument_) return true;
         try {
-            const Value id = w_.pID_DOKUMENTU_ALT.isNull() ? service::NowyGuid() : w_.pID_DOKUMENTU_ALT;
-            szukaj_.NowyDokument(id, idMpz_, rodzaj_);
-            w_.pID_DOKUMENTU_ALT = id;
+            szukaj_.NowyDokument(idNowegoDokumentu_, idMpz_, rodzaj_);
+            w_.pID_DOKUMENTU_ALT = idNowegoDokumentu_;
             return true;
         } catch (const std::exception& e) {
             return KoniecZapisu(cp("Błąd podczas odczytywania parametrów dokumentu -> ") + e.what(), nullptr);
@@ -390,7 +431,9 @@ class KsiegowanieWewnetrzne {
     Value idMpz_, idRejestruSlownik_;
     bool zastapienie_ = false;  // the key was posted before and is to be re-posted
     bool nowyDokument_ = false;
+    Value idNowegoDokumentu_;
     bool naglowekZapisany_ = false;
+    service::KsiegowanieWToku wToku_{m_, kWToku};
 };
 
 }  // namespace
