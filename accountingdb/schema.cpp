@@ -471,6 +471,11 @@ CREATE TABLE IF NOT EXISTS dokumenty_magazynowe_hurt (
   typ_dokumentu_powiazanego TEXT,
   data_dokumentu_powiazanego REAL
 );
+-- Keys whose warehouse postings were cancelled, with how many there were.
+CREATE TABLE IF NOT EXISTS anulowania_dm (
+  id_klucz_obcy TEXT PRIMARY KEY,
+  liczba_ksiegowan INTEGER NOT NULL
+);
 -- Card payments of a document, as the trade system hands them over.
 CREATE TABLE IF NOT EXISTS platnosci_kartami (
   id_dokumentu_alt TEXT PRIMARY KEY,
@@ -609,6 +614,11 @@ CREATE TABLE IF NOT EXISTS test_faults (
   op TEXT NOT NULL COLLATE NOCASE,
   nth INTEGER NOT NULL,
   message TEXT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS test_crashes (
+  op TEXT NOT NULL COLLATE NOCASE,
+  nth INTEGER NOT NULL,
+  action TEXT NOT NULL
 );
 CREATE TABLE IF NOT EXISTS test_forced_answers (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
