@@ -21,6 +21,12 @@ size_t ProcCall::indexOf(std::string_view name) const {
 
 const Value& ProcCall::arg(std::string_view name) const { return args_[indexOf(name)]; }
 
+bool ProcCall::declares(std::string_view name) const {
+    for (const auto& p : def_.params)
+        if (text::equalsNoCase(p.name, name)) return true;
+    return false;
+}
+
 void ProcCall::setOutput(std::string_view name, Value value) {
     size_t i = indexOf(name);
     args_[i] = ado::conformToParam(def_.params[i], value);

@@ -35,6 +35,9 @@ public:
     Db& db() { return db_; }
     SessionContext& session() { return session_; }
     const Value& arg(std::string_view name) const;
+    // Whether the procedure declares the parameter: one body may serve
+    // procedures of different lists.
+    bool declares(std::string_view name) const;
     void setOutput(std::string_view name, Value value);
     void setReturn(int value) { returnValue_ = value; }
     ado::RowSet& rows() { return rows_; }

@@ -127,8 +127,8 @@ CREATE TABLE IF NOT EXISTS klucze_obce (
   id_firmy INTEGER
 );
 CREATE INDEX IF NOT EXISTS klucze_obce_klucz ON klucze_obce (id_klucz_obcy);
--- Sales registers (RS domestic, RSW intra-Community) with their positions,
--- and what the step-by-step sales posting writes beside them. These tables
+-- Sales registers (RS domestic, RSW intra-Community, RSE export) with their
+-- positions, and what the step-by-step sales posting writes beside them. These tables
 -- are shared by the register deletion and comparison procedures and by the
 -- sales posting procedures (DODAJ_REJESTR_SPRZEDAZY and its kin): add
 -- columns here rather than new tables for the same things. A register
@@ -137,7 +137,7 @@ CREATE INDEX IF NOT EXISTS klucze_obce_klucz ON klucze_obce (id_klucz_obcy);
 CREATE TABLE IF NOT EXISTS rejestry_sprzedazy (
   id_rejestru INTEGER PRIMARY KEY AUTOINCREMENT,
   id_rejestru_alt TEXT NOT NULL UNIQUE,
-  rodzaj TEXT NOT NULL COLLATE PL_CI CHECK (rodzaj IN ('RS', 'RSW')),
+  rodzaj TEXT NOT NULL COLLATE PL_CI CHECK (rodzaj IN ('RS', 'RSW', 'RSE')),
   id_rok INTEGER REFERENCES rok(id_rok),
   id_firmy INTEGER NOT NULL REFERENCES firmy(id_firmy),
   id_mpz INTEGER REFERENCES mpz(id_mpz),
@@ -171,7 +171,10 @@ CREATE TABLE IF NOT EXISTS rejestry_sprzedazy (
   zafiskalizowany INTEGER,
   sprzedawca TEXT,
   numer_polki TEXT,
-  id_aplikacji TEXT
+  id_aplikacji TEXT,
+  -- An export register's customs clearance and its confirmation.
+  data_odprawy_celnej REAL,
+  data_potw_odprawy REAL
 );
 CREATE INDEX IF NOT EXISTS rejestry_sprzedazy_dokument ON rejestry_sprzedazy (id_dokumentu_alt);
 -- What a register posted by one procedure brings beyond the step-by-step

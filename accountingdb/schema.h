@@ -2,14 +2,14 @@
 // The schema of the embedded accounting database, in one place. Every
 // table is made with CREATE TABLE IF NOT EXISTS, so applying the schema to
 // a file of the same version adds what it lacks; the version says which
-// schema a file has. Files of version 1 kept amounts as reals and are not
-// opened any more.
+// schema a file has. Files of version 1 kept amounts as reals, files of
+// version 2 refuse the export register kind; neither is opened any more.
 #include "accountingdb/sqlite.h"
 
 namespace dravolen::accountingdb {
 
-constexpr int kSchemaVersion = 2;
-constexpr int kOldestSchemaVersion = 2;
+constexpr int kSchemaVersion = 3;
+constexpr int kOldestSchemaVersion = 3;
 
 // A production database holds the bookings only; a test database also has
 // the call journal, the injected failures and the forced answers. The kind

@@ -62,7 +62,9 @@ void checkDocumentDictionary(ProcCall& call) {
 }
 
 // Deletes an accounting document that nothing refers to any more; one that
-// still has postings or registers is refused.
+// still has postings or registers is refused. Every table that holds
+// registers counts here: the sales-type one (RS, RSW and RSE) and the
+// purchase one.
 void deleteEmptyDocument(ProcCall& call) {
     const Value& id = call.arg("@ID_DOKUMENTU_ALT");
     Stmt postings(call.db(),

@@ -62,6 +62,11 @@ void registerSalesRegisterHurtProcedures(Catalogue& c);
 // The procedures of the generic XML requests.
 void registerXmlRequestProcedures(Catalogue& c);
 
+// The export registers on the tables of the sales-type registers.
+void registerExportRegisterProcedures(Catalogue& c);
+// The check of a settlement invoice's postings.
+void registerSettlementInvoiceProcedures(Catalogue& c);
+
 inline void registerAllProcedures(Catalogue& c) {
     registerSessionProcedures(c);
     registerImportLogProcedures(c);
@@ -85,6 +90,8 @@ inline void registerAllProcedures(Catalogue& c) {
     registerVatCorrectionProcedures(c);
     registerInvoiceRowProcedures(c);
     registerDocumentLogProcedures(c);
+    registerExportRegisterProcedures(c);
+    registerSettlementInvoiceProcedures(c);
 }
 
 }  // namespace dravolen::accountingdb
