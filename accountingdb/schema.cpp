@@ -457,6 +457,33 @@ CREATE TABLE IF NOT EXISTS sprzedawcy_dm (
   id_klucz_obcy TEXT PRIMARY KEY,
   sprzedawca TEXT
 );
+-- What a warehouse document posted by one procedure hands over besides its
+-- postings: the receipt documents and the linked document, by key.
+CREATE TABLE IF NOT EXISTS dokumenty_magazynowe_hurt (
+  id_klucz_obcy TEXT PRIMARY KEY,
+  dokumenty_przyjecia TEXT,
+  typ_dokumentu_powiazanego TEXT,
+  data_dokumentu_powiazanego REAL
+);
+-- Card payments of a document, as the trade system hands them over.
+CREATE TABLE IF NOT EXISTS platnosci_kartami (
+  id_dokumentu_alt TEXT PRIMARY KEY,
+  id_firmy INTEGER,
+  mpz TEXT COLLATE PL_CI,
+  data_wystawienia REAL,
+  symbol_dokumentu TEXT COLLATE PL_CI,
+  rok INTEGER,
+  miesiac INTEGER,
+  aktualizacja TEXT,
+  ksiegowania TEXT
+);
+-- The payment split of a company and profit centre.
+CREATE TABLE IF NOT EXISTS podzial_zaplat (
+  id_firmy INTEGER NOT NULL,
+  mpz TEXT COLLATE PL_CI NOT NULL,
+  dane TEXT,
+  PRIMARY KEY (id_firmy, mpz)
+);
 CREATE TABLE IF NOT EXISTS log_hurt_dm (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   dane TEXT,

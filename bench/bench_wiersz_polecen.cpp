@@ -123,13 +123,18 @@ std::uintmax_t writePacket(const std::string& file, std::size_t megabytes) {
 }
 
 Outcome call(const std::string& packet) {
+    // Every parameter named, as the command line requires.
     return folder().run({"call", "HurtRejestrSprzedazyDodaj_9_6_0", "plogin=demo", "pWersjaProtokolu=24",
-                         "pPozycje=@" + packet, "pTYP_DOKUMENTU=RS",
-                         "pID_KLUCZ_OBCY={0D3E0001-0000-4000-8000-0000000000B1}", "pSYMBOL_DOKUMENTU=FVS",
-                         "pMIESIAC=3", "pROK=2026", "pDATA_WYSTAWIENIA_DOK=2026-03-15", "pSYMBOL_REJESTRU=RS",
-                         "pMPZ=MPZ1", "pMPK=MPK1", "pID_FIRMY=999", "pTRANSAKCJA=FV/B/2026", "pKONTO=201-1",
-                         "pDATA_WYSTAWIENIA=2026-03-15", "pDATA_SPRZEDAZY=2026-03-15", "pTERMIN_ZAPLATY=2026-03-15",
-                         "pKWOTA=100", "pSYMBOL_WALUTY=PLN", "pObslugaKsiegowan=N", "pAKTUALIZUJ=N"});
+                         "pPozycje=@" + packet, "pKsiegowania=", "pTransakcjePowiazane=",
+                         "pKsiegowaniaDoAktualizacji=", "pTYP_DOKUMENTU=RS", "pID_REJESTRU_ALT=null",
+                         "pID_DOKUMENTU_ALT=null", "pID_KLUCZ_OBCY={0D3E0001-0000-4000-8000-0000000000B1}",
+                         "pSYMBOL_DOKUMENTU=FVS", "pMIESIAC=3", "pROK=2026", "pDATA_WYSTAWIENIA_DOK=2026-03-15",
+                         "pSYMBOL_REJESTRU=RS", "pMPZ=MPZ1", "pMPK=MPK1", "pID_FIRMY=999", "pTRANSAKCJA=FV/B/2026",
+                         "pWYROZNIK=", "pKOREKTA=null", "pKONTO=201-1", "pKOMENTARZ=", "pDATA_WYSTAWIENIA=2026-03-15",
+                         "pDATA_SPRZEDAZY=2026-03-15", "pDATA_OB_PODATK=null", "pDATA_POTW_KOR=null",
+                         "pTERMIN_ZAPLATY=2026-03-15", "pKWOTA=100", "pWALUTA=100", "pSYMBOL_WALUTY=PLN",
+                         "pOKR_DATY_OB_PODATK=", "pKURS_KSIEG=1", "pKURS_VAT=1", "pObslugaKsiegowan=N",
+                         "pWERYFIKACJA=N", "pAKTUALIZUJ=N", "pSYMBOL_RODZAJU_FAKTURY=", "pDATA_POTW_KOR_KLIENT=null"});
 }
 
 void BM_PamiecWywolaniaZPliku(benchmark::State& state) {
@@ -146,8 +151,8 @@ void BM_PamiecWywolaniaZPliku(benchmark::State& state) {
     double ratio = 0, above = 0;
     for (auto _ : state) {
         Outcome r = call(large);
-        const bool answered = overBound ? r.status == 1 && r.err.find("holds more than") != std::string::npos
-                                        : r.status == 0 && r.out.find("wynik=-1\n") != std::string::npos;
+        const bool answered = overBound ? r.status == 2 && r.err.find("holds more than") != std::string::npos
+                                        : r.status == 3 && r.out.find("wynik=-1\n") != std::string::npos;
         if (!answered) state.SkipWithError(("unexpected answer: " + r.out + r.err).c_str());
         ratio = static_cast<double>(r.peakBytes) / size;
         above = static_cast<double>(r.peakBytes - base.peakBytes) / size;

@@ -14,6 +14,22 @@ namespace dravolen::service::metody {
 const WierszJednejProcedury& WierszRaportuKasowego();
 DRAVOLEN_CIALO_JEDNEJ_PROCEDURY(HurtRaportKasowyDodaj, WierszRaportuKasowego())
 
+// The warehouse documents posted by one procedure, the sibling system's included.
+enum class WersjaDokumentuMagazynowegoHurt { V13_5_0, V16_6_0, Vamtel };
+const WierszJednejProcedury& WierszDokumentuMagazynowegoHurt(WersjaDokumentuMagazynowegoHurt wersja);
+DRAVOLEN_CIALO_JEDNEJ_PROCEDURY(HurtDokumentMagazynowyDodaj_13_5_0,
+                                WierszDokumentuMagazynowegoHurt(WersjaDokumentuMagazynowegoHurt::V13_5_0))
+DRAVOLEN_CIALO_JEDNEJ_PROCEDURY(HurtDokumentMagazynowyDodaj_16_6_0,
+                                WierszDokumentuMagazynowegoHurt(WersjaDokumentuMagazynowegoHurt::V16_6_0))
+DRAVOLEN_CIALO_JEDNEJ_PROCEDURY(VamtelDokumentMagazynowyDodaj,
+                                WierszDokumentuMagazynowegoHurt(WersjaDokumentuMagazynowegoHurt::Vamtel))
+
+// Card payments and the payment split.
+const WierszJednejProcedury& WierszPlatnosciKartami();
+const WierszJednejProcedury& WierszPodzialuZaplat();
+DRAVOLEN_CIALO_JEDNEJ_PROCEDURY(HurtPlatnosciKartami, WierszPlatnosciKartami())
+DRAVOLEN_CIALO_JEDNEJ_PROCEDURY(HurtPodzialZaplat, WierszPodzialuZaplat())
+
 // The bank statements.
 DRAVOLEN_CIALO_METODY(DodajWyciagBankowy_3_0_0, documents::ParametryWyciaguBankowego,
                       documents::WyjsciaWyciaguBankowego, documents::DodajWyciagBankowyIZwroc,

@@ -14,14 +14,6 @@
 namespace dravolen::service::metody {
 namespace {
 
-template <class T, std::size_t... N>
-constexpr auto polacz(const std::array<T, N>&... czesci) {
-    std::array<T, (N + ...)> wynik{};
-    std::size_t i = 0;
-    ((std::copy(czesci.begin(), czesci.end(), wynik.begin() + i), i += N), ...);
-    return wynik;
-}
-
 // The two correction confirmation dates as the posting procedure takes
 // them, in every version that calls it: the customer's date under
 // @P_DATA_POTW_KOR, the date of the correction's confirmation under

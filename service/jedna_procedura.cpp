@@ -66,7 +66,10 @@ private:
         if (!wlaczony) return;
         try {
             std::vector<zrzut::Pozycja> pozycje;
-            for (const EtykietaZrzutu& e : w_.etykiety) pozycje.push_back(a_.pozycjaZrzutu(e.etykieta, e.parametr));
+            for (const EtykietaZrzutu& e : w_.etykiety)
+                pozycje.push_back(e.nullJakoPusty && a_.wartosc(e.parametr).isNull()
+                                      ? zrzut::Tekst(e.etykieta, std::u16string_view())
+                                      : a_.pozycjaZrzutu(e.etykieta, e.parametr));
             ZapiszLog(ZrzutParametrowLubBlad(a_.wartosc("plogin").asWString(), pozycje), kontekst);
         } catch (const std::exception& e) {
             ZapiszLog(cp("Wystąpił błąd podczas zapisywania parametrów -> ") + e.what(), kontekst);
@@ -89,6 +92,7 @@ private:
     // whatever the procedure left open.
     void Posting() {
         try {
+            if (w_.logPrzed) ZapiszLog(cp(w_.logPrzed), w_.kontekst);
             ado::TRADOStoredProc& sp = m_.sp(w_.komponent);
             UstawZArgumentow(sp, w_.parametry, a_);
             sp.execProc();
@@ -98,6 +102,7 @@ private:
                 const Value komunikat = sp.param(w_.komunikatZwrotny);
                 o_.komunikat = komunikat.isNull() ? std::u16string() : komunikat.asWString();
             }
+            if (w_.logPo) ZapiszLog(cp(w_.logPo), w_.kontekst);
         } catch (const std::exception& e) {
             o_.wynik = WynikBlad;
             o_.pblad = cp(w_.prefiksBledu) + e.what();

@@ -12,6 +12,9 @@
 //
 // and the method's parameters reach the runner by the names of the method
 // table, converted by their declared types (service/argumenty_metody.h).
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -35,6 +38,8 @@ struct ParametrProcedury {
 struct EtykietaZrzutu {
     const char* etykieta;
     const char* parametr;
+    // A Null variant written as the empty text instead of "[NULL]".
+    bool nullJakoPusty = false;
 };
 
 enum class RegulaZrzutu {
@@ -84,7 +89,21 @@ struct WierszJednejProcedury {
     // text after a call that did not raise (Null as the empty text); its
     // input goes as Null. nullptr: none.
     const char* komunikatZwrotny = nullptr;
+    // Texts logged right before the posting call and after it has returned
+    // without raising (UTF-8). nullptr: none.
+    const char* logPrzed = nullptr;
+    const char* logPo = nullptr;
 };
+
+// Tables of parameters or dump labels put together from parts, in order,
+// as a version's table grows out of an earlier one's.
+template <class T, std::size_t... N>
+constexpr auto polacz(const std::array<T, N>&... czesci) {
+    std::array<T, (N + ...)> wynik{};
+    std::size_t i = 0;
+    ((std::copy(czesci.begin(), czesci.end(), wynik.begin() + i), i += N), ...);
+    return wynik;
+}
 
 struct OdpowiedzJednejProcedury {
     std::string pblad;  // Windows-1250

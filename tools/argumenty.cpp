@@ -129,23 +129,42 @@ com::VARIANT bstrVariant(const Argument& arg, std::size_t units) {
     return v;
 }
 
-// The value's text, a file's read whole (a value that is no text is short).
+// The value's text, a file's read whole (a value that is no text is short)
+// less one final line break, which a file written line by line ends in.
 std::string textOf(const Argument& arg) {
     if (arg.file.empty()) return arg.text;
     measure(arg);
-    return readFile(arg.file);
+    std::string t = readFile(arg.file);
+    if (t.size() >= 1 && t.back() == '\n') t.pop_back();
+    if (t.size() >= 1 && t.back() == '\r') t.pop_back();
+    return t;
 }
 
-// The longest text a variant may be written as a date in.
-constexpr std::size_t kLongestDate = sizeof "yyyy-mm-ddThh:nn:ss" - 1;
+// The longest text a variant may be written as a date in, with the line
+// break a file may end in.
+constexpr std::size_t kLongestDate = sizeof "yyyy-mm-dd hh:nn:ss\r\n" - 1;
 
-// "yyyy-mm-dd", "yyyy-mm-dd hh:nn[:ss]" or "yyyy-mm-ddThh:nn[:ss]".
+// Exactly "yyyy-mm-dd" or "yyyy-mm-dd hh:nn[:ss]", of a day that exists.
 bool parseDate(const std::string& s, double& out) {
+    static const std::regex kDate(R"((\d{4})-(\d{2})-(\d{2})(?: (\d{2}):(\d{2})(?::(\d{2}))?)?)");
+    std::smatch m;
+    if (!std::regex_match(s, m, kDate)) return false;
+    auto part = [&](std::size_t i) { return m[i].matched ? std::stoi(m[i].str()) : 0; };
     text::DateParts p;
-    int n = std::sscanf(s.c_str(), "%4d-%2d-%2d%*[ T]%2d:%2d:%2d", &p.year, &p.month, &p.day, &p.hour,
-                        &p.minute, &p.second);
-    if (n != 3 && n < 5) return false;
+    p.year = part(1);
+    p.month = part(2);
+    p.day = part(3);
+    p.hour = part(4);
+    p.minute = part(5);
+    p.second = part(6);
     return text::encodeDate(p, out);
+}
+
+// A text that begins as a date does (digits, dash, digits, dash, digits,
+// then nothing or no digit): meant as a date, so it must be one.
+bool dateShaped(const std::string& s) {
+    static const std::regex kShape(R"(\d{4}-\d{1,2}-\d{1,2}(?:\D.*)?)");
+    return std::regex_match(s, kShape);
 }
 
 }  // namespace
@@ -155,27 +174,33 @@ Arguments parseArguments(int argc, char** argv, int first) {
     for (int i = first; i < argc; ++i) {
         std::string a = argv[i];
         auto eq = a.find('=');
-        if (eq == std::string::npos || eq == 0) throw std::runtime_error("Expected NAME=VALUE: " + a);
+        if (eq == std::string::npos || eq == 0) throw Refusal("Expected NAME=VALUE: " + a);
         Argument value;
+        value.name = a.substr(0, eq);
         std::string v = a.substr(eq + 1);
-        if (v == "null")
+        if (v == "null") {
             value.isNull = true;
-        else if (!v.empty() && v[0] == '@') {
+        } else if (!v.empty() && v[0] == '\\') {
+            value.text = v.substr(1);
+        } else if (!v.empty() && v[0] == '@') {
             const std::string path = v.substr(1);
             struct stat st {};
-            if (::stat(path.c_str(), &st) != 0) throw std::runtime_error("Cannot read " + path);
+            if (::stat(path.c_str(), &st) != 0)
+                throw Refusal(value.name + ": cannot read " + path + ": " + std::strerror(errno));
+            if (S_ISDIR(st.st_mode)) throw Refusal(value.name + ": " + path + " is a directory");
             if (S_ISREG(st.st_mode)) {
-                if (::access(path.c_str(), R_OK) != 0) throw std::runtime_error("Cannot read " + path);
+                if (::access(path.c_str(), R_OK) != 0)
+                    throw Refusal(value.name + ": cannot read " + path + ": " + std::strerror(errno));
                 value.file = path;
             } else {
                 value.text = readFile(path);
             }
-        } else
+        } else {
             value.text = v;
-        value.name = a.substr(0, eq);
+        }
         const std::string name = value.name;
         if (!args.emplace(upper(name), std::move(value)).second)
-            throw std::runtime_error("Parameter given twice: " + name);
+            throw Refusal(name + " is given twice");
     }
     return args;
 }
@@ -186,7 +211,10 @@ com::VARIANT variantForParameter(com::VARTYPE type, const std::optional<Argument
 
 com::VARIANT variantForParameter(com::VARTYPE type, const Argument* arg) {
     using namespace com;
-    if (arg && arg->isNull) return makeNull();
+    if (arg && arg->isNull) {
+        if (type == VT_VARIANT) return makeNull();
+        throw std::runtime_error("cannot be null (a text that reads null is written \\null)");
+    }
     // A text, a packet above all, is made once, in its COM string.
     if (type == VT_BSTR) return arg ? bstrVariant(*arg, measure(*arg)) : makeBstr(u"");
     if (type == VT_VARIANT && arg) {
@@ -199,10 +227,10 @@ com::VARIANT variantForParameter(com::VARTYPE type, const Argument* arg) {
             // A variant written as a date goes as a date, as a script's date
             // literal does; anything else as text.
             if (!arg) return makeNull();
-            static const std::regex kData(R"(\d{4}-\d{2}-\d{2}([ T]\d{2}:\d{2}(:\d{2})?)?)");
             double d = 0;
-            if (std::regex_match(t, kData) && parseDate(t, d)) return makeDate(d);
-            return makeBstr(text::utf8ToUtf16(t));
+            if (!dateShaped(t)) return arg->file.empty() ? makeBstr(text::utf8ToUtf16(t)) : bstrVariant(*arg, measure(*arg));
+            if (!parseDate(t, d)) throw std::runtime_error("Not a date (yyyy-mm-dd [hh:nn[:ss]]): " + t);
+            return makeDate(d);
         }
         case VT_I4: {
             if (!arg) return makeI4(0);
@@ -218,7 +246,8 @@ com::VARIANT variantForParameter(com::VARTYPE type, const Argument* arg) {
         case VT_CY: {
             text::Currency c;
             if (arg && !text::parseCurrency(t, c))
-                throw std::runtime_error("Not an amount (at most 922337203685477.5807): " + t);
+                throw std::runtime_error(
+                    "Not an amount (from -922337203685477.5808 to 922337203685477.5807, at most four decimals): " + t);
             return makeCy(arg ? c.scaled : 0);
         }
         case VT_R8: {
@@ -233,7 +262,7 @@ com::VARIANT variantForParameter(com::VARTYPE type, const Argument* arg) {
         }
         case VT_DATE: {
             double d = 0;
-            if (arg && !parseDate(t, d)) throw std::runtime_error("Not a date (yyyy-mm-dd [hh:nn:ss]): " + t);
+            if (arg && !parseDate(t, d)) throw std::runtime_error("Not a date (yyyy-mm-dd [hh:nn[:ss]]): " + t);
             return makeDate(d);
         }
         case VT_BOOL: {
@@ -300,6 +329,20 @@ std::string printable(const com::VARIANT& value) {
         }
     }
     VariantClear(&v);
+    return out;
+}
+
+std::string oneLine(const std::string& value) {
+    std::string out;
+    out.reserve(value.size());
+    for (char c : value) {
+        switch (c) {
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            default: out += c;
+        }
+    }
     return out;
 }
 

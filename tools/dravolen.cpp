@@ -32,16 +32,34 @@ namespace {
 
 constexpr const char* kProgID = "Dravolen.Ksiegowanie";
 
+// Exit statuses a script can rely on.
+constexpr int kCallFailed = 1;  // the call failed, or the library could not be reached
+constexpr int kUsage = 2;       // the command line itself was refused
+
 int usage(std::ostream& out, int status) {
     out << "usage:\n"
                  "  dravolen register LIBRARY      register the library's class\n"
                  "  dravolen unregister LIBRARY    remove its registration\n"
                  "  dravolen methods [METHOD]      list the methods of Dravolen.Ksiegowanie, or one\n"
-                 "  dravolen call METHOD [NAME=VALUE|NAME=@FILE|NAME=null]...\n"
+                 "  dravolen call [--json] METHOD NAME=VALUE...\n"
+                 "                                 call a method; every [in] and [in/out] parameter named:\n"
+                 "                                 NAME=VALUE, NAME=@FILE, NAME=null, NAME=\\TEXT (literal)\n"
                  "  dravolen init-db NAME [--demo] create an embedded accounting database\n"
-                 "  dravolen help                  this text\n";
+                 "  dravolen help                  this text\n"
+                 "exit status: 0 done, 3 the method answered a negative wynik, 1 the call failed, 2 usage\n";
     return status;
 }
+
+// A usage error: one line naming it, then the usage.
+int usageError(const std::string& what) {
+    std::cerr << "dravolen: " << what << "\n";
+    return usage(std::cerr, kUsage);
+}
+
+// A method name that the interface does not have.
+struct UnknownMethod : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 std::string hex(std::uint32_t v) {
     char buf[16];
@@ -109,7 +127,7 @@ int listMethods(const char* only) {
     const auto& d = description(l);
     if (only) {
         const com::MethodDescription* m = d.findByName(std::string_view(only));
-        if (!m) throw std::runtime_error(std::string("No method ") + only);
+        if (!m) throw UnknownMethod(std::string("No method ") + only);
         std::cout << tools::describeMethod(*m);
         return 0;
     }
@@ -117,16 +135,30 @@ int listMethods(const char* only) {
     return 0;
 }
 
-int callMethod(const std::string& name, const tools::Arguments& args) {
+// `call [--json] METHOD NAME=VALUE...` from argv[first] on.
+int callMethod(int argc, char** argv, int first) {
+    tools::Output format = tools::Output::Lines;
+    if (first < argc && std::strcmp(argv[first], "--json") == 0) {
+        format = tools::Output::Json;
+        ++first;
+    }
+    if (first >= argc) return usageError("call needs a METHOD");
+    const std::string name = argv[first];
     Loaded l = findRegistered();
     const com::MethodDescription* method = description(l).findByName(std::string_view(name));
-    if (!method) throw std::runtime_error("No method " + name);
-    // Every name and value is checked before the object exists.
-    tools::PreparedCall call(*method, args);
-    com::IDispatch* object = createObject(l);
-    int status = call.invoke(*object, std::cout, std::cerr, [&] { return lastError(l.server); });
-    object->Release();
-    return status;
+    if (!method) throw UnknownMethod("No method " + name + " (dravolen methods lists them)");
+    // Every name and value is checked before the object exists; a refusal
+    // shows the method's parameters after its reason.
+    try {
+        tools::PreparedCall call(*method, tools::parseArguments(argc, argv, first + 1));
+        com::IDispatch* object = createObject(l);
+        int status = call.invoke(*object, std::cout, std::cerr, [&] { return lastError(l.server); }, format);
+        object->Release();
+        return status;
+    } catch (const tools::Refusal& e) {
+        std::cerr << "dravolen: " << e.what() << "\n" << tools::describeMethod(*method);
+        return kUsage;
+    }
 }
 
 std::string randomSecret() {
@@ -203,20 +235,35 @@ int initDatabase(const std::string& name, bool demo) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) return usage(std::cerr, 2);
+    if (argc < 2) return usageError("no command given");
     const std::string command = argv[1];
     if (argc == 2 && (command == "help" || command == "--help" || command == "-h")) return usage(std::cout, 0);
     try {
-        if ((command == "register" || command == "unregister") && argc == 3)
+        if (command == "register" || command == "unregister") {
+            if (argc != 3) return usageError(command + " needs one LIBRARY");
             return registration(argv[2], command == "register" ? "DllRegisterServer" : "DllUnregisterServer");
-        if (command == "methods" && argc <= 3) return listMethods(argc == 3 ? argv[2] : nullptr);
-        if (command == "call" || command == "init-db") warnIgnoredSecrets();
-        if (command == "call" && argc >= 3) return callMethod(argv[2], tools::parseArguments(argc, argv, 3));
-        if (command == "init-db" && (argc == 3 || (argc == 4 && std::strcmp(argv[3], "--demo") == 0)))
-            return initDatabase(argv[2], argc == 4);
+        }
+        if (command == "methods") {
+            if (argc > 3) return usageError("methods takes at most one METHOD");
+            return listMethods(argc == 3 ? argv[2] : nullptr);
+        }
+        if (command == "call") {
+            warnIgnoredSecrets();
+            return callMethod(argc, argv, 2);
+        }
+        if (command == "init-db") {
+            if (argc == 3 || (argc == 4 && std::strcmp(argv[3], "--demo") == 0)) {
+                warnIgnoredSecrets();
+                return initDatabase(argv[2], argc == 4);
+            }
+            return usageError("init-db needs a NAME, optionally --demo");
+        }
+    } catch (const UnknownMethod& e) {
+        std::cerr << "dravolen: " << e.what() << "\n";
+        return kUsage;
     } catch (const std::exception& e) {
         std::cerr << "dravolen: " << e.what() << "\n";
-        return 1;
+        return kCallFailed;
     }
-    return usage(std::cerr, 2);
+    return usageError("unknown command " + command);
 }

@@ -13,11 +13,16 @@
 
 namespace dravolen::tools {
 
+// How the outputs are printed: one NAME=VALUE line each (line breaks and
+// backslashes escaped), or one JSON object of them all.
+enum class Output { Lines, Json };
+
 class PreparedCall {
 public:
-    // Raises std::runtime_error for an argument whose name is none of the
-    // method's parameters (the message lists them) or whose value the
-    // parameter's type cannot take.
+    // Raises Refusal for an argument whose name is none of the method's
+    // parameters, for an [in] or [in, out] parameter left out, and for a
+    // value the parameter's type cannot take (the message names the
+    // parameter and its type).
     PreparedCall(const com::MethodDescription& method, const Arguments& args);
     ~PreparedCall();
     PreparedCall(const PreparedCall&) = delete;
@@ -26,11 +31,13 @@ public:
     // Calls the method through object's IDispatch by its name. Prints every
     // out and in/out value as NAME=VALUE to out, also after a failed call
     // (the method may have written them back), then `wynik=N` after a
-    // successful one; a failure goes to err as "METHOD failed: CODE TEXT".
-    // lastError gives the error object's text when the call left none in
-    // its exception information. Answers 0 after a successful call, else 1.
+    // successful one (or all of them as one JSON object, a failure's code
+    // and text under "error"); a failure goes to err as "METHOD failed: CODE
+    // TEXT". lastError gives the error object's text when the call left none
+    // in its exception information. Answers 0 after a successful call, 3
+    // after one whose integer result is negative, 1 after a failed one.
     int invoke(com::IDispatch& object, std::ostream& out, std::ostream& err,
-               const std::function<std::string()>& lastError);
+               const std::function<std::string()>& lastError, Output format = Output::Lines);
 
 private:
     const com::MethodDescription& method_;

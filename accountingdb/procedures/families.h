@@ -66,6 +66,10 @@ void registerXmlRequestProcedures(Catalogue& c);
 void registerExportRegisterProcedures(Catalogue& c);
 // The check of a settlement invoice's postings.
 void registerSettlementInvoiceProcedures(Catalogue& c);
+// Warehouse documents posted by one procedure, the sibling system's included.
+void registerWarehouseSingleProcedures(Catalogue& c);
+// Card payments of a document and the payment split.
+void registerPaymentProcedures(Catalogue& c);
 
 inline void registerAllProcedures(Catalogue& c) {
     registerSessionProcedures(c);
@@ -92,6 +96,8 @@ inline void registerAllProcedures(Catalogue& c) {
     registerDocumentLogProcedures(c);
     registerExportRegisterProcedures(c);
     registerSettlementInvoiceProcedures(c);
+    registerWarehouseSingleProcedures(c);
+    registerPaymentProcedures(c);
 }
 
 }  // namespace dravolen::accountingdb

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "accountingdb/procedures/families.h"
+#include "accountingdb/procedures/inner_call.h"
 #include "platform/ado/param_values.h"
 #include "platform/datasets/client_dataset.h"
 #include "platform/text/codepage.h"
@@ -26,43 +27,8 @@ namespace {
 
 std::string cp(const char* utf8) { return text::utf8ToCp1250(utf8); }
 
-constexpr int kAdded = 0;
-constexpr int kAlreadyPosted = 90001;
-constexpr int kReplaced = 90002;
-
-using Args = std::vector<std::pair<const char*, Value>>;
-
-// Runs one of the database's own procedures inside this call and answers
-// its outputs.
-class Inner {
-  public:
-    Inner(ProcCall& outer, const char* name, const Args& args)
-        : def_(*catalogue().procedure(name)), call_(outer.db(), outer.session(), def_, shaped(args)) {
-        def_.body(call_);
-    }
-    const Value& operator[](const char* name) const { return call_.arg(name); }
-    int returned() const { return call_.returnValue(); }
-
-  private:
-    std::vector<Value> shaped(const Args& args) const {
-        std::vector<Value> values(def_.params.size());
-        for (const auto& [name, value] : args)
-            for (size_t i = 0; i < def_.params.size(); ++i)
-                if (text::equalsNoCase(def_.params[i].name, name)) values[i] = ado::conformToParam(def_.params[i], value);
-        return values;
-    }
-
-    const ProcedureDef& def_;
-    ProcCall call_;
-};
-
-Value newGuid(Db& db) {
-    Stmt make(db,
-              "SELECT '{' || substr(h, 1, 8) || '-' || substr(h, 9, 4) || '-4' || substr(h, 14, 3) || '-8' ||"
-              " substr(h, 18, 3) || '-' || substr(h, 21, 12) || '}' FROM (SELECT upper(hex(randomblob(16))) AS h)");
-    make.step();
-    return make.value(0);
-}
+using Args = InnerArgs;
+using Inner = InnerCall;
 
 bool isT(const Value& flag) { return text::upperAscii(flag.asString()) == "T"; }
 

@@ -66,8 +66,11 @@ bool parseCurrency(std::string_view s, Currency& out) {
     if (i != s.size() || digits == 0) return false;
     for (; fracDigits < 4; ++fracDigits) frac *= 10;
     std::uint64_t mag = whole * 10000 + frac + (roundUp ? 1 : 0);
-    if (mag > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return false;
-    out.scaled = neg ? -static_cast<std::int64_t>(mag) : static_cast<std::int64_t>(mag);
+    // The range is that of a 64-bit integer: its lowest value has no
+    // positive counterpart.
+    const std::uint64_t most = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + (neg ? 1 : 0);
+    if (mag > most) return false;
+    out.scaled = neg ? static_cast<std::int64_t>(0 - mag) : static_cast<std::int64_t>(mag);
     return true;
 }
 

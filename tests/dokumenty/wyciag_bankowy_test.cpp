@@ -299,7 +299,9 @@ TEST_F(WyciagBankowy, FaultWalkLeavesTheWholeStatementOrNothingOfTheCall) {
             control().exec("DELETE FROM powiazania_wb");
             control().exec("DELETE FROM ksiegowania");
             control().exec("DELETE FROM dok_ksieg");
-            if (aktualizacja) ASSERT_EQ(wywolaj("DodajWyciagBankowy_3_0_0", argumenty(przyklad())).wynik, 0);
+            if (aktualizacja) {
+                ASSERT_EQ(wywolaj("DodajWyciagBankowy_3_0_0", argumenty(przyklad())).wynik, 0);
+            }
             control().clear();
             // Four accounts are made before the statement: the commit of the
             // statement is the fifth.

@@ -285,7 +285,9 @@ TEST_F(Korekty, TheListAnswersTheProceduresRowsWithTheFieldsOfItsVersion) {
         EXPECT_EQ(r.pole(0, "DATA_WYSTAWIENIA"), Value(DateTime{oleDate(2026, 3, 15)}));
         EXPECT_EQ(r.pole(0, "DATA_POTW_KOR"), Value(DateTime{oleDate(2026, 3, 22)}));
         EXPECT_EQ(r.pole(0, "ID_FIRMY"), Value("{F0000000-0000-4000-8000-000000000001}"));
-        if (wersja == Wersja::W9_1_0) EXPECT_EQ(r.pole(0, "DATA_POTW_KOR_KLIENT"), Value(DateTime{oleDate(2026, 3, 21)}));
+        if (wersja == Wersja::W9_1_0) {
+            EXPECT_EQ(r.pole(0, "DATA_POTW_KOR_KLIENT"), Value(DateTime{oleDate(2026, 3, 21)}));
+        }
         EXPECT_EQ(r.pole(1, "ID_FAKTURY"), Value(kInnyKlucz));
         EXPECT_EQ(r.pole(1, "ZNALEZIONO"), Value("N"));
         EXPECT_TRUE(r.pole(1, "DATA_POTW_KOR").isNull());

@@ -227,7 +227,9 @@ TEST_P(DziennikZakupu, IntraCommunityRegisterInLowerCase) {
         EXPECT_EQ(tekst(p.param("@WYROZNIK")), "B");
         EXPECT_FALSE(p.hasParam("@MIESIAC_ODLICZENIA"));
         EXPECT_EQ(p.hasParam("@P_TOWAR_USLUGA"), w.sprzedawca && std::string(w.metoda) != "HurtRejestrZakupuDodaj_10_1_0");
-        if (p.hasParam("@P_TOWAR_USLUGA")) EXPECT_EQ(tekst(p.param("@P_TOWAR_USLUGA")), "T");
+        if (p.hasParam("@P_TOWAR_USLUGA")) {
+            EXPECT_EQ(tekst(p.param("@P_TOWAR_USLUGA")), "T");
+        }
     }
     EXPECT_TRUE(control().calls("DODAJ_POZYCJE_REJESTRU_ZAKUPU").empty());
     EXPECT_TRUE(control().calls("API_SPRAWDZ_RACHUNEK_BANKOWY_KTH").empty());

@@ -474,7 +474,9 @@ TEST_P(DocumentChoice, UsesOrCreates) {
     ASSERT_EQ(o.wynik, 0);
     EXPECT_EQ(control().calls("API_DODAJ_DOKUMENT_KSIEGOWY_NR_OBCY").size(), c.nowyUtworzony ? 1u : 0u);
     EXPECT_EQ(control().count("dok_ksieg"), przed + (c.nowyUtworzony ? 1 : 0));
-    if (c.zIdentyfikatoremWolajacego) EXPECT_EQ(o.idDokumentu.asString(), kDokumentWolajacego);
+    if (c.zIdentyfikatoremWolajacego) {
+        EXPECT_EQ(o.idDokumentu.asString(), kDokumentWolajacego);
+    }
     EXPECT_EQ(jedna("SELECT id_dokumentu_alt FROM rejestry_zakupu").asString(), o.idDokumentu.asString());
     // "T" asks the database about the caller's document, anything else looks it up by its data.
     const bool sprawdzany = std::string(c.nowy) == "t" && c.dokument;

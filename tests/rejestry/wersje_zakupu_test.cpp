@@ -314,7 +314,9 @@ TEST_P(OneProcedure, HandsEveryParameterOverAndBooksTheRegister) {
         EXPECT_EQ(tekst(c.params[i].second), parametry[i].second) << parametry[i].first;
     }
     EXPECT_EQ(c.params[parametry.size()].first, "@P_POZYCJE");
-    if (v.xml) EXPECT_EQ(tekst(c.param("@P_DANE_XML")), "<dane/>");
+    if (v.xml) {
+        EXPECT_EQ(tekst(c.param("@P_DANE_XML")), "<dane/>");
+    }
     // Booked into the tables of the step-by-step posting.
     EXPECT_EQ(ile("SELECT count(*) FROM rejestry_zakupu WHERE id_rejestru_alt = ? AND kwota_netto = 3000000",
                   {Value(kRejestrZakupu)}),

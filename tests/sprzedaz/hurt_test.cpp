@@ -186,7 +186,9 @@ TEST_P(SprzedazHurt, AnswersPassThroughAndARaisingCallRollsBack) {
     o = wyslij(r);
     EXPECT_EQ(o.wynik, -1);
     EXPECT_EQ(o.blad, "Błąd podczas księgowania rejestru sprzedaży -> odmowa");
-    if (v.komunikat) EXPECT_EQ(o.komunikat, "od wywołującego");
+    if (v.komunikat) {
+        EXPECT_EQ(o.komunikat, "od wywołującego");
+    }
     EXPECT_TRUE(wycofanoTransakcje());
     EXPECT_FALSE(modul().conn.connected());
 }
@@ -204,7 +206,9 @@ TEST_P(SprzedazHurt, RefusedFlagOrFailedLoginWritesNothingAndLeavesTheMessage) {
         EXPECT_NE(o.blad, "");
         EXPECT_TRUE(control().calls("DODAJ_REJESTR_SPRZEDAZY_HURT").empty());
         EXPECT_EQ(log().find("PARAMETRY:"), std::string::npos);
-        if (v.komunikat) EXPECT_EQ(o.komunikat, "od wywołującego");
+        if (v.komunikat) {
+            EXPECT_EQ(o.komunikat, "od wywołującego");
+        }
     }
 }
 

@@ -506,7 +506,7 @@ TEST_F(WersjeRejestru, OlderVersionsBookAPartlyDatedCorrectionAndPositionsWithou
     Rejestr r = inny(pelny("HurtRejestrSprzedazyDodaj_9_6_0"), n);
     r.wyroznik = "OUFK";
     r.dataPotwKor = r.dataPotwKorKlient = Value();
-    r.pozycje = dravolen::testing::pozycje({Pozycja{"-100.00", "-23.00", "700", "221", "MPK1", ""}});
+    r.pozycje = dravolen::testing::pozycje({Pozycja{"-100.00", "-23.00", "700", "221", "MPK1", "", "", ""}});
     EXPECT_EQ(wyslij(r).wynik, -1);
 }
 

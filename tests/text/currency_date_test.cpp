@@ -29,6 +29,13 @@ TEST(Currency, ParseAndFormat) {
     EXPECT_FALSE(parseCurrency("1,5", c));
     EXPECT_FALSE(parseCurrency("99999999999999999999", c));
     EXPECT_EQ(formatPlain(Currency::fromScaled(INT64_MIN)), "-922337203685477.5808");
+    // The range ends where a 64-bit integer's does, on both sides.
+    ASSERT_TRUE(parseCurrency("-922337203685477.5808", c));
+    EXPECT_EQ(c.scaled, INT64_MIN);
+    ASSERT_TRUE(parseCurrency("922337203685477.5807", c));
+    EXPECT_EQ(c.scaled, INT64_MAX);
+    EXPECT_FALSE(parseCurrency("-922337203685477.5809", c));
+    EXPECT_FALSE(parseCurrency("922337203685477.5808", c));
     EXPECT_THROW(Currency::fromDouble(1e300), std::range_error);
 }
 

@@ -76,11 +76,21 @@ TEST_F(CommandLine, HelpIsAnAnswerAndWrongUseIsAnError) {
         EXPECT_EQ(r.out.rfind("usage:\n", 0), 0u) << help;
         EXPECT_EQ(r.err, "") << help;
     }
-    for (std::vector<std::string> wrong : {std::vector<std::string>{}, {"hlep"}, {"call"}, {"methods", "a", "b"}}) {
-        Outcome r = run(wrong);
-        EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err.rfind("usage:\n", 0), 0u);
+    // Each usage error names itself on one line, then shows the usage.
+    const std::pair<std::vector<std::string>, std::string> wrong[] = {
+        {{}, "no command given"},
+        {{"hlep"}, "unknown command hlep"},
+        {{"call"}, "call needs a METHOD"},
+        {{"call", "--json"}, "call needs a METHOD"},
+        {{"methods", "a", "b"}, "methods takes at most one METHOD"},
+        {{"register"}, "register needs one LIBRARY"},
+        {{"init-db", "demo", "--demo", "x"}, "init-db needs a NAME, optionally --demo"},
+    };
+    for (const auto& [words, line] : wrong) {
+        Outcome r = run(words);
+        EXPECT_EQ(r.status, 2) << line;
+        EXPECT_EQ(r.out, "") << line;
+        EXPECT_EQ(r.err.rfind("dravolen: " + line + "\nusage:\n", 0), 0u) << r.err;
     }
 }
 
@@ -100,7 +110,7 @@ TEST_F(CommandLine, MethodsWithANameShowsThatMethodAlone) {
     EXPECT_NE(all.out.find("HurtZwrocWersje  DISPID"), std::string::npos);
 
     Outcome none = run({"methods", "HurtNieMa"});
-    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.status, 2);
     EXPECT_EQ(none.err, "dravolen: No method HurtNieMa\n");
 }
 
@@ -108,8 +118,9 @@ struct CallCase {
     const char* name;
     std::vector<std::string> words;
     int status;
-    const char* out;
-    const char* err;
+    const char* out;  // nullptr: not compared
+    std::string err;  // the first line of standard error
+    bool showsParameters = false;  // the rest of it is the method as `methods` shows it
 };
 
 void PrintTo(const CallCase& c, std::ostream* os) { *os << c.name; }
@@ -117,25 +128,87 @@ void PrintTo(const CallCase& c, std::ostream* os) { *os << c.name; }
 class CommandLineCall : public CommandLine, public ::testing::WithParamInterface<CallCase> {};
 
 TEST_P(CommandLineCall, AnswersAsAScriptingHostWould) {
-    Outcome r = run(GetParam().words);
+    const auto& words = GetParam().words;
+    Outcome r = run(words);
     EXPECT_EQ(r.status, GetParam().status);
-    EXPECT_EQ(r.out, GetParam().out);
-    EXPECT_EQ(r.err, GetParam().err);
+    if (GetParam().out) {
+        EXPECT_EQ(r.out, GetParam().out);
+    }
+    const auto firstLine = std::min(r.err.find('\n'), r.err.size() - 1) + 1;
+    EXPECT_EQ(r.err.substr(0, firstLine), GetParam().err);
+    ASSERT_GE(words.size(), 2u);
+    EXPECT_EQ(r.err.substr(firstLine), GetParam().showsParameters ? run({"methods", words[1]}).out : "");
+}
+
+// The demo sales register with every parameter of
+// HurtRejestrSprzedazyDodaj_9_6_0, the named ones replaced by the given.
+std::vector<std::string> demoSalesRegister(const std::vector<std::string>& replaced = {}) {
+    const std::string demo = std::string(DRAVOLEN_SOURCE_DIR) + "/demo/";
+    std::vector<std::string> words = {
+        "call", "HurtRejestrSprzedazyDodaj_9_6_0", "plogin=demo", "pWersjaProtokolu=24",
+        "pPozycje=@" + demo + "pozycje.xml", "pKsiegowania=@" + demo + "ksiegowania.xml", "pTransakcjePowiazane=",
+        "pKsiegowaniaDoAktualizacji=", "pTYP_DOKUMENTU=RS", "pID_REJESTRU_ALT=null", "pID_DOKUMENTU_ALT=null",
+        "pID_KLUCZ_OBCY={0D3E0001-0000-4000-8000-000000000001}", "pSYMBOL_DOKUMENTU=FVS", "pMIESIAC=3", "pROK=2026",
+        "pDATA_WYSTAWIENIA_DOK=2026-03-15", "pSYMBOL_REJESTRU=RS", "pMPZ=MPZ1", "pMPK=MPK1", "pID_FIRMY=1",
+        "pTRANSAKCJA=FV/1/2026", "pWYROZNIK=", "pKOREKTA=null", "pKONTO=201-1", "pKOMENTARZ=Faktura",
+        "pDATA_WYSTAWIENIA=2026-03-15", "pDATA_SPRZEDAZY=2026-03-14", "pDATA_OB_PODATK=null", "pDATA_POTW_KOR=null",
+        "pTERMIN_ZAPLATY=2026-04-14", "pKWOTA=1770.00", "pWALUTA=1770.00", "pSYMBOL_WALUTY=PLN",
+        "pOKR_DATY_OB_PODATK=", "pKURS_KSIEG=1", "pKURS_VAT=1", "pObslugaKsiegowan=T", "pWERYFIKACJA=N",
+        "pAKTUALIZUJ=N", "pSYMBOL_RODZAJU_FAKTURY=", "pDATA_POTW_KOR_KLIENT=null"};
+    for (const auto& r : replaced) {
+        const std::string name = r.substr(0, r.find('=') + 1);
+        auto it = std::find_if(words.begin(), words.end(), [&](const std::string& w) { return w.rfind(name, 0) == 0; });
+        if (it == words.end())
+            words.push_back(r);
+        else
+            *it = r;
+    }
+    return words;
 }
 
 const CallCase kCalls[] = {
     {"unnamed_output_needs_no_value",
      {"call", "HurtZaloguj", "pSerwer=localhost", "pBaza=demo", "pUzytkownik=ksiegowy"}, 0, "pblad=\nwynik=0\n", ""},
     {"unknown_name_refused_before_the_call",
-     {"call", "HurtZaloguj", "pSerwer=x", "pBaze=y"}, 1, "",
-     "dravolen: HurtZaloguj has no parameter pBaze; its parameters are: pSerwer, pBaza, pUzytkownik, pblad\n"},
-    {"integer_that_does_not_fit_refused",
-     {"call", "HurtRejestrSprzedazyDodaj_9_6_0", "plogin=demo", "pROK=4294969322"}, 1, "",
-     "dravolen: pROK: Does not fit a 32-bit integer: 4294969322\n"},
-    {"amount_that_does_not_fit_refused",
-     {"call", "HurtRejestrSprzedazyDodaj_9_6_0", "plogin=demo", "pKWOTA=1000000000000000"}, 1, "",
-     "dravolen: pKWOTA: Not an amount (at most 922337203685477.5807): 1000000000000000\n"},
-    {"unknown_method", {"call", "HurtNieMa"}, 1, "", "dravolen: No method HurtNieMa\n"},
+     {"call", "HurtZaloguj", "pSerwer=x", "pBaze=y"}, 2, "",
+     "dravolen: HurtZaloguj has no parameter pBaze\n", true},
+    {"parameter_left_out_refused",
+     {"call", "HurtZaloguj", "pSerwer=x", "pBaza=y"}, 2, "",
+     "dravolen: HurtZaloguj needs a value for pUzytkownik (OleStr) (NAME=VALUE; NAME=null for Null where the type "
+     "takes it, NAME= for an empty text)\n", true},
+    {"name_given_twice_refused",
+     {"call", "HurtZaloguj", "pSerwer=x", "pBaza=y", "pUzytkownik=z", "PBAZA=w"}, 2, "",
+     "dravolen: PBAZA is given twice\n", true},
+    {"null_for_a_text_refused",
+     {"call", "HurtZaloguj", "pSerwer=x", "pBaza=null", "pUzytkownik=z"}, 2, "",
+     "dravolen: pBaza (OleStr): cannot be null (a text that reads null is written \\null)\n", true},
+    {"directory_refused",
+     {"call", "HurtZaloguj", "pSerwer=x", "pBaza=@/", "pUzytkownik=z"}, 2, "",
+     "dravolen: pBaza: / is a directory\n", true},
+    {"integer_that_does_not_fit_refused", demoSalesRegister({"pROK=4294969322"}), 2, "",
+     "dravolen: pROK (Integer): Does not fit a 32-bit integer: 4294969322\n", true},
+    {"amount_that_does_not_fit_refused", demoSalesRegister({"pKWOTA=1000000000000000"}), 2, "",
+     "dravolen: pKWOTA (Currency): Not an amount (from -922337203685477.5808 to 922337203685477.5807, at most four "
+     "decimals): 1000000000000000\n",
+     true},
+    {"date_read_whole", demoSalesRegister({"pDATA_WYSTAWIENIA=2026-03-150"}), 2, "",
+     "dravolen: pDATA_WYSTAWIENIA (Date): Not a date (yyyy-mm-dd [hh:nn[:ss]]): 2026-03-150\n", true},
+    {"variant_that_is_no_real_date_refused", demoSalesRegister({"pDATA_OB_PODATK=2026-02-30"}), 2, "",
+     "dravolen: pDATA_OB_PODATK (Variant): Not a date (yyyy-mm-dd [hh:nn[:ss]]): 2026-02-30\n", true},
+    {"left_out_date_refused_not_booked_as_1899", [] {
+         auto w = demoSalesRegister();
+         w.erase(std::find(w.begin(), w.end(), "pDATA_WYSTAWIENIA=2026-03-15"));
+         return w;
+     }(), 2, "",
+     "dravolen: HurtRejestrSprzedazyDodaj_9_6_0 needs a value for pDATA_WYSTAWIENIA (Date) (NAME=VALUE; NAME=null "
+     "for Null where the type takes it, NAME= for an empty text)\n",
+     true},
+    {"negative_wynik_is_status_3",
+     {"call", "HurtSprawdzProtokol", "plogin=brak", "pWersjaProtokolu=24"}, 3, nullptr, ""},
+    {"json_answer",
+     {"call", "--json", "HurtZaloguj", "pSerwer=localhost", "pBaza=demo", "pUzytkownik=ksiegowy"}, 0,
+     "{\"pblad\":\"\",\"wynik\":0}\n", ""},
+    {"unknown_method", {"call", "HurtNieMa"}, 2, "", "dravolen: No method HurtNieMa (dravolen methods lists them)\n"},
     {"array_result_under_its_own_name",
      {"call", "AS_GetProviderNames"}, 0,
      "Result=[dspAktualizujTransakcjeXML_3_0_0, dsListaPotwierdzonychKorektXML, dsListaPotwierdzonychKorektXML_9_1_0]\n",
@@ -158,21 +231,15 @@ TEST_F(CommandLine, UnnamedOutputIntegerNeedsNoValue) {
 TEST_F(CommandLine, VariantDatesGivenAsTextsBook) {
     const std::string demo = std::string(DRAVOLEN_SOURCE_DIR) + "/demo/";
     auto booking = [&](const std::string& key, const std::string& obPodatk) {
-        return run({"call", "HurtRejestrSprzedazyDodaj_9_6_0", "plogin=demo", "pWersjaProtokolu=24",
-                    "pPozycje=@" + demo + "pozycje.xml", "pKsiegowania=@" + demo + "ksiegowania.xml",
-                    "pTYP_DOKUMENTU=RS", "pID_REJESTRU_ALT=null", "pID_DOKUMENTU_ALT=null", "pID_KLUCZ_OBCY=" + key,
-                    "pSYMBOL_DOKUMENTU=FVS", "pMIESIAC=3", "pROK=2026", "pDATA_WYSTAWIENIA_DOK=2026-03-15",
-                    "pSYMBOL_REJESTRU=RS", "pMPZ=MPZ1", "pMPK=MPK1", "pID_FIRMY=1", "pTRANSAKCJA=FV/1/2026",
-                    "pKOREKTA=null", "pKONTO=201-1", "pKOMENTARZ=Faktura", "pDATA_WYSTAWIENIA=2026-03-15",
-                    "pDATA_SPRZEDAZY=2026-03-14", "pDATA_OB_PODATK=" + obPodatk, "pDATA_POTW_KOR=2026-03-16 10:20",
-                    "pTERMIN_ZAPLATY=2026-04-14", "pKWOTA=1770.00", "pWALUTA=1770.00", "pSYMBOL_WALUTY=PLN",
-                    "pKURS_KSIEG=1", "pKURS_VAT=1", "pObslugaKsiegowan=T", "pWERYFIKACJA=N", "pAKTUALIZUJ=N",
-                    "pDATA_POTW_KOR_KLIENT=2026-03-17 08:09:10"});
+        return run(demoSalesRegister({"pID_KLUCZ_OBCY=" + key, "pDATA_OB_PODATK=" + obPodatk,
+                                      "pDATA_POTW_KOR=2026-03-16 10:20",
+                                      "pDATA_POTW_KOR_KLIENT=2026-03-17 08:09:10"}));
     };
     Outcome refused = booking("{0D3E0001-0000-4000-8000-000000000002}", "15.03.2026");
     EXPECT_NE(refused.out.find("Could not convert variant of type (OleStr) into type (Date)"), std::string::npos)
         << refused.out << refused.err;
     EXPECT_NE(refused.out.find("wynik=-1\n"), std::string::npos) << refused.out;
+    EXPECT_EQ(refused.status, 3) << "a negative wynik stops a script";
 
     Outcome booked = booking("{0D3E0001-0000-4000-8000-000000000001}", "2026-03-15");
     EXPECT_EQ(booked.status, 0) << booked.err;
@@ -209,15 +276,8 @@ TEST_F(CommandLine, PolishLettersOfAPacketFileArriveIntact) {
     ASSERT_EQ(packet.find("ł"), (1u << 20) - 1);
     const std::string file = dir.write("pozycje.xml", packet);
 
-    Outcome r = run({"call", "HurtRejestrSprzedazyDodaj_9_6_0", "plogin=demo", "pWersjaProtokolu=24",
-                     "pPozycje=@" + file, "pKsiegowania=@" + demo + "ksiegowania.xml", "pTYP_DOKUMENTU=RS",
-                     "pID_REJESTRU_ALT=null", "pID_DOKUMENTU_ALT=null",
-                     "pID_KLUCZ_OBCY={0D3E0001-0000-4000-8000-000000000003}", "pSYMBOL_DOKUMENTU=FVS", "pMIESIAC=3",
-                     "pROK=2026", "pDATA_WYSTAWIENIA_DOK=2026-03-15", "pSYMBOL_REJESTRU=RS", "pMPZ=MPZ1",
-                     "pMPK=MPK1", "pID_FIRMY=1", "pTRANSAKCJA=FV/2/2026", "pKOREKTA=null", "pKONTO=201-1",
-                     "pKOMENTARZ=Faktura za usługi", "pDATA_WYSTAWIENIA=2026-03-15", "pDATA_SPRZEDAZY=2026-03-14",
-                     "pTERMIN_ZAPLATY=2026-04-14", "pKWOTA=1770.00", "pWALUTA=1770.00", "pSYMBOL_WALUTY=PLN",
-                     "pKURS_KSIEG=1", "pKURS_VAT=1", "pObslugaKsiegowan=T", "pWERYFIKACJA=N", "pAKTUALIZUJ=N"});
+    Outcome r = run(demoSalesRegister({"pPozycje=@" + file, "pID_KLUCZ_OBCY={0D3E0001-0000-4000-8000-000000000003}",
+                                       "pTRANSAKCJA=FV/2/2026", "pKOMENTARZ=Faktura za usługi"}));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("pblad=\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("wynik=0\n"), std::string::npos) << r.out;
@@ -239,9 +299,11 @@ TEST_F(CommandLine, FileBeyondThePacketBoundIsRefusedUnread) {
     const std::string file = dir.write("ogromny.xml", "");
     std::filesystem::resize_file(file, (std::uintmax_t{1} << 30) + 1);
     Outcome r = run({"call", "HurtSprawdzKontrahentow", "plogin=demo", "pWersjaProtokolu=24", "Dane=@" + file});
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "dravolen: Dane: " + file + " holds more than 268435456 characters, the most a data packet may hold\n");
+    EXPECT_EQ(r.err, "dravolen: Dane (OleStr): " + file +
+                         " holds more than 268435456 characters, the most a data packet may hold\n" +
+                         run({"methods", "HurtSprawdzKontrahentow"}).out);
 }
 
 // A settings file that others may read: its technical login is not used,
@@ -320,7 +382,7 @@ TEST_P(CommandLinePurchase, BooksTheDemoRegisterAndRefusesAnUnknownProfitCentre)
 
     const std::string other = "{0D3E0002-0000-4000-8000-000000000003}";
     Outcome refused = post(other, "NIEMA");
-    EXPECT_EQ(refused.status, 0) << refused.err;
+    EXPECT_EQ(refused.status, 3) << refused.err;
     EXPECT_NE(refused.out.find("Nie odnaleziono MPZ o podanym symbolu (NIEMA)\n"), std::string::npos) << refused.out;
     EXPECT_EQ(refused.out.rfind(GetParam().oneProcedure ? "pblad=Błąd podczas księgowania rejestru zakupu -> "
                                                         : "pblad=Nie odnaleziono MPZ",

@@ -3,6 +3,7 @@
 // printed after the call, a failed one included.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "platform/com/safearray.h"
 #include "tests/com/test_service.h"
+#include "tests/support/temp_folder.h"
 #include "tools/argumenty.h"
 #include "tools/wywolanie.h"
 
@@ -72,12 +74,34 @@ TEST_F(CallTest, AFailedCallStillPrintsWhatTheMethodWroteBack) {
     EXPECT_EQ(err.str(), "Zawiedz failed: 0x8000FFFF Awaria: dysk\n");
 }
 
-TEST_F(CallTest, UnknownNameIsRefusedNamingTheMethodsParameters) {
-    EXPECT_EQ(refused("Zaloguj", {"pSerwer=x", "pBaze=y"}),
-              "Zaloguj has no parameter pBaze; its parameters are: pSerwer, pBaza, pUzytkownik, pblad");
-    EXPECT_EQ(refused("Pusta", {"wynik=1"}), "Pusta has no parameter wynik; its parameters are: none");
-    EXPECT_EQ(refused("Zaloguj", {"pSerwer=x", "PSERWER=y"}), "Parameter given twice: PSERWER");
+TEST_F(CallTest, UnknownRepeatedAndMalformedNamesAreRefused) {
+    EXPECT_EQ(refused("Zaloguj", {"pSerwer=x", "pBaze=y"}), "Zaloguj has no parameter pBaze");
+    EXPECT_EQ(refused("Pusta", {"wynik=1"}), "Pusta has no parameter wynik");
+    EXPECT_EQ(refused("Zaloguj", {"pSerwer=x", "PSERWER=y"}), "PSERWER is given twice");
     EXPECT_EQ(refused("Zaloguj", {"pSerwer"}), "Expected NAME=VALUE: pSerwer");
+}
+
+// Every [in] and [in, out] parameter must be named, as a dispatch call
+// refuses a missing argument; an [out] one needs none.
+TEST_F(CallTest, AParameterLeftOutIsRefusedByName) {
+    EXPECT_EQ(refused("Policz", {"pIlosc=3", "pCena=2.5", "pFlaga=T"}),
+              "Policz needs a value for pData (Date), pKwota (Currency) (NAME=VALUE; NAME=null for Null where the "
+              "type takes it, NAME= for an empty text)");
+    EXPECT_EQ(refused("Zamien", {"pTekst=a", "pLicznik=1", "pWejscie=x"}),
+              "Zamien needs a value for pWartosc (Variant) (NAME=VALUE; NAME=null for Null where the type takes it, "
+              "NAME= for an empty text)");
+    EXPECT_EQ(refused("Pusta", {}), "");
+}
+
+// Policz with every input given; one of them replaced by the case's.
+const std::vector<std::string> kPolicz = {"pIlosc=3", "pCena=2.5", "pData=2026-03-14", "pKwota=1.25", "pFlaga=T"};
+
+std::vector<std::string> withArgument(const std::string& argument) {
+    std::vector<std::string> words = kPolicz;
+    const std::string name = argument.substr(0, argument.find('='));
+    for (auto& w : words)
+        if (w.rfind(name + "=", 0) == 0) w = argument;
+    return words;
 }
 
 struct ValueCase {
@@ -89,48 +113,143 @@ void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.argument; }
 
 class ValueRange : public CallTest, public ::testing::WithParamInterface<ValueCase> {};
 
-TEST_P(ValueRange, ANumberThatDoesNotFitItsTypeIsRefused) {
-    EXPECT_EQ(refused("Policz", {GetParam().argument}), GetParam().refusal);
+TEST_P(ValueRange, AValueItsTypeCannotTakeIsRefused) {
+    EXPECT_EQ(refused("Policz", withArgument(GetParam().argument)), GetParam().refusal);
 }
 
 const ValueCase kValues[] = {
-    {"pIlosc=4294969322", "pIlosc: Does not fit a 32-bit integer: 4294969322"},
-    {"pIlosc=2147483648", "pIlosc: Does not fit a 32-bit integer: 2147483648"},
-    {"pIlosc=-2147483649", "pIlosc: Does not fit a 32-bit integer: -2147483649"},
-    {"pIlosc=99999999999999999999", "pIlosc: Does not fit a 32-bit integer: 99999999999999999999"},
+    {"pIlosc=4294969322", "pIlosc (Integer): Does not fit a 32-bit integer: 4294969322"},
+    {"pIlosc=2147483648", "pIlosc (Integer): Does not fit a 32-bit integer: 2147483648"},
+    {"pIlosc=-2147483649", "pIlosc (Integer): Does not fit a 32-bit integer: -2147483649"},
+    {"pIlosc=99999999999999999999", "pIlosc (Integer): Does not fit a 32-bit integer: 99999999999999999999"},
     {"pIlosc=2147483647", ""},
     {"pIlosc=-2147483648", ""},
-    {"pIlosc=12x", "pIlosc: Not an integer: 12x"},
-    {"pCena=1e400", "pCena: Does not fit a double: 1e400"},
-    {"pCena=inf", "pCena: Does not fit a double: inf"},
-    {"pCena=nan", "pCena: Does not fit a double: nan"},
+    {"pIlosc=12x", "pIlosc (Integer): Not an integer: 12x"},
+    {"pIlosc=null", "pIlosc (Integer): cannot be null (a text that reads null is written \\null)"},
+    {"pCena=1e400", "pCena (Double): Does not fit a double: 1e400"},
+    {"pCena=inf", "pCena (Double): Does not fit a double: inf"},
+    {"pCena=nan", "pCena (Double): Does not fit a double: nan"},
     {"pCena=1e300", ""},
     {"pKwota=922337203685477.5807", ""},
-    {"pKwota=922337203685477.5808", "pKwota: Not an amount (at most 922337203685477.5807): 922337203685477.5808"},
-    {"pKwota=10000000000000000", "pKwota: Not an amount (at most 922337203685477.5807): 10000000000000000"},
-    {"pData=2026-02-30", "pData: Not a date (yyyy-mm-dd [hh:nn:ss]): 2026-02-30"},
+    {"pKwota=-922337203685477.5808", ""},
+    {"pKwota=922337203685477.5808",
+     "pKwota (Currency): Not an amount (from -922337203685477.5808 to 922337203685477.5807, at most four "
+     "decimals): 922337203685477.5808"},
+    {"pKwota=-922337203685477.5809",
+     "pKwota (Currency): Not an amount (from -922337203685477.5808 to 922337203685477.5807, at most four "
+     "decimals): -922337203685477.5809"},
+    {"pKwota=null", "pKwota (Currency): cannot be null (a text that reads null is written \\null)"},
+    {"pData=2026-02-30", "pData (Date): Not a date (yyyy-mm-dd [hh:nn[:ss]]): 2026-02-30"},
+    {"pData=2026-03-150", "pData (Date): Not a date (yyyy-mm-dd [hh:nn[:ss]]): 2026-03-150"},
+    {"pData=2026-03-15 garbage", "pData (Date): Not a date (yyyy-mm-dd [hh:nn[:ss]]): 2026-03-15 garbage"},
+    {"pData=2026-03-15 10:3x", "pData (Date): Not a date (yyyy-mm-dd [hh:nn[:ss]]): 2026-03-15 10:3x"},
+    {"pData=2026-03-15 24:00", "pData (Date): Not a date (yyyy-mm-dd [hh:nn[:ss]]): 2026-03-15 24:00"},
+    {"pData=2026-3-15", "pData (Date): Not a date (yyyy-mm-dd [hh:nn[:ss]]): 2026-3-15"},
+    {"pData=2026-03-15 10:30", ""},
+    {"pData=2026-03-15 10:30:59", ""},
+    {"pData=null", "pData (Date): cannot be null (a text that reads null is written \\null)"},
     {"pFlaga=N", ""},
-    {"pFlaga=tak", "pFlaga: Not a truth value (T or N): tak"},
+    {"pFlaga=tak", "pFlaga (Boolean): Not a truth value (T or N): tak"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, ValueRange, ::testing::ValuesIn(kValues));
+INSTANTIATE_TEST_SUITE_P(Cases, ValueRange, ::testing::ValuesIn(kValues),
+                         [](const auto& info) {
+                             std::string name = info.param.argument;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
+
+Argument given(const char* text) {
+    Argument a;
+    a.text = text;
+    return a;
+}
+
+Argument nullArgument() {
+    Argument a;
+    a.isNull = true;
+    return a;
+}
 
 // A variant written as a date goes as a date, as a script's date literal
-// does; anything else, a near-date included, goes as text.
-TEST(VariantArgument, ADateShapedVariantGoesAsADate) {
+// does; one that begins as a date but is none is refused; anything else
+// goes as text.
+TEST(VariantArgument, ADateShapedVariantGoesAsADateOrIsRefused) {
     struct Case {
         const char* text;
-        com::VARTYPE vt;
-    } cases[] = {{"2026-03-20", com::VT_DATE},       {"2026-03-20 10:30", com::VT_DATE},
-                 {"2026-03-20T10:30:15", com::VT_DATE}, {"2026-03-20x", com::VT_BSTR},
-                 {"2026-02-30", com::VT_BSTR},         {"{6B1D2C3A-0000-4000-8000-000000000001}", com::VT_BSTR},
+        com::VARTYPE vt;  // VT_EMPTY: refused
+    } cases[] = {{"2026-03-20", com::VT_DATE},
+                 {"2026-03-20 10:30", com::VT_DATE},
+                 {"2026-03-20 10:30:15", com::VT_DATE},
+                 {"2026-03-20T10:30:15", com::VT_EMPTY},
+                 {"2026-03-20x", com::VT_EMPTY},
+                 {"2026-02-30", com::VT_EMPTY},
+                 {"2026-03-150", com::VT_BSTR},
+                 {"{6B1D2C3A-0000-4000-8000-000000000001}", com::VT_BSTR},
                  {"20", com::VT_BSTR}};
     for (const auto& c : cases) {
-        com::Variant v(variantForParameter(com::VT_VARIANT, Argument{false, c.text}));
+        if (c.vt == com::VT_EMPTY) {
+            EXPECT_THROW(variantForParameter(com::VT_VARIANT, given(c.text)), std::runtime_error) << c.text;
+            continue;
+        }
+        com::Variant v(variantForParameter(com::VT_VARIANT, given(c.text)));
         EXPECT_EQ(v.get()->vt, c.vt) << c.text;
     }
-    com::Variant d(variantForParameter(com::VT_VARIANT, Argument{false, "2026-03-20 12:00"}));
+    com::Variant d(variantForParameter(com::VT_VARIANT, given("2026-03-20 12:00")));
     EXPECT_EQ(d.get()->date, 46101.5);
+    com::Variant null(variantForParameter(com::VT_VARIANT, nullArgument()));
+    EXPECT_EQ(null.get()->vt, com::VT_NULL);
+}
+
+// A value beginning with a backslash is the text after it: the literal
+// texts null and @FILE get through.
+TEST_F(CallTest, ABackslashPassesTheLiteralText) {
+    EXPECT_EQ(call("Zamien", {"pTekst=\\null", "pLicznik=0", "pWartosc=\\@plik", "pWejscie=\\\\x"}), 0);
+    EXPECT_EQ(out.str(), "pTekst=null!\npLicznik=1\npWartosc=\\\\x\npWyjscie=@plik\nwynik=8\n");
+}
+
+// A file given for a scalar loses one final line break, as `echo` writes
+// it; for a text it is taken as it stands.
+TEST_F(CallTest, AFileForAScalarLosesOneFinalLineBreak) {
+    dravolen::testing::TempFolder dir;
+    std::string folder = dir.folder();
+    folder.pop_back();
+    const std::string count = dir.write("ilosc", "4\n"), day = dir.write("data", "2026-03-14\r\n"),
+                      text = dir.write("tekst", "ab\n"), two = dir.write("dwa", "5\n\n");
+    EXPECT_EQ(call("Policz", {"pIlosc=@" + count, "pCena=2", "pData=@" + day, "pKwota=1", "pFlaga=T"}), 0);
+    EXPECT_EQ(out.str(), "pSuma=8\npNastepnyDzien=2026-03-15 00:00:00\npPodwojonaKwota=2\nwynik=1\n");
+    out.str("");
+    EXPECT_EQ(call("Zamien", {"pTekst=@" + text, "pLicznik=0", "pWartosc=@" + day, "pWejscie=x"}), 0);
+    EXPECT_EQ(out.str(), "pTekst=ab\\n!\npLicznik=1\npWartosc=x\npWyjscie=2026-03-14 00:00:00\nwynik=8\n");
+    EXPECT_EQ(refused("Policz", withArgument("pIlosc=@" + two)), "pIlosc (Integer): Not an integer: 5\n");
+    EXPECT_EQ(refused("Policz", withArgument("pIlosc=@" + folder)), "pIlosc: " + folder + " is a directory");
+}
+
+// Each output is one line: line breaks and backslashes escaped. --json
+// prints the whole answer as one object, typed.
+TEST_F(CallTest, OutputsReadLineByLineOrAsOneJsonObject) {
+    EXPECT_EQ(call("Zamien", {"pTekst=a\r\nb\\c", "pLicznik=1", "pWartosc=null", "pWejscie=x\ny"}), 0);
+    EXPECT_EQ(out.str(), "pTekst=a\\r\\nb\\\\c!\npLicznik=2\npWartosc=x\\ny\npWyjscie=null\nwynik=8\n");
+
+    out.str("");
+    PreparedCall prepared(method("Policz"), arguments(kPolicz));
+    EXPECT_EQ(prepared.invoke(*service, out, err, {}, Output::Json), 0);
+    EXPECT_EQ(out.str(),
+              "{\"pSuma\":7.5,\"pNastepnyDzien\":\"2026-03-15 00:00:00\",\"pPodwojonaKwota\":\"2.5\",\"wynik\":1}\n");
+
+    out.str("");
+    PreparedCall failing(method("Zawiedz"), arguments({"pKomunikat=dysk"}));
+    EXPECT_EQ(failing.invoke(*service, out, err, {}, Output::Json), 1);
+    EXPECT_EQ(out.str(), "{\"pblad\":\"przed\",\"error\":{\"code\":\"0x8000FFFF\",\"description\":\"Awaria: dysk\"}}\n");
+}
+
+// 0 for a call that answered 0 or a positive code, 3 for a negative one.
+TEST_F(CallTest, ANegativeResultIsItsOwnExitStatus) {
+    EXPECT_EQ(call("Zaloguj", {"pSerwer=s", "pBaza=b", "pUzytkownik=u"}), 0);
+    EXPECT_EQ(call("Zaloguj", {"pSerwer=", "pBaza=b", "pUzytkownik=u"}), 3);
+    EXPECT_EQ(out.str(), "pblad=s|b|u\nwynik=0\npblad=|b|u\nwynik=-1\n");
+    EXPECT_EQ(call("Pusta", {}), 0);
 }
 
 // A one-dimensional array variant of `n` elements of `vt`, filled by `fill`
@@ -176,8 +295,8 @@ TEST(PrintedValue, ArraysShowWhatTheyHold) {
 }
 
 TEST_F(CallTest, ALongIsPassedAtItsLimits) {
-    EXPECT_EQ(call("Policz", {"pIlosc=-2147483648", "pCena=1"}), 0);
-    EXPECT_EQ(out.str().substr(0, out.str().find('\n')), "pSuma=-2147483648");
+    EXPECT_EQ(call("Policz", withArgument("pIlosc=-2147483648")), 0);
+    EXPECT_EQ(out.str().substr(0, out.str().find('\n')), "pSuma=-5368709120");
 }
 
 }  // namespace
