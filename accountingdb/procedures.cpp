@@ -10,8 +10,14 @@
 
 namespace dravolen::accountingdb {
 
-ProcCall::ProcCall(Db& db, SessionContext& session, const ProcedureDef& def, std::vector<Value> args)
-    : db_(db), session_(session), def_(def), args_(std::move(args)), outputSet_(def.params.size(), false) {}
+ProcCall::ProcCall(Db& db, SessionContext& session, const ProcedureDef& def, std::vector<Value> args,
+                   std::vector<bool> supplied)
+    : db_(db),
+      session_(session),
+      def_(def),
+      args_(std::move(args)),
+      outputSet_(def.params.size(), false),
+      supplied_(std::move(supplied)) {}
 
 size_t ProcCall::indexOf(std::string_view name) const {
     for (size_t i = 0; i < def_.params.size(); ++i)
@@ -25,6 +31,11 @@ bool ProcCall::declares(std::string_view name) const {
     for (const auto& p : def_.params)
         if (text::equalsNoCase(p.name, name)) return true;
     return false;
+}
+
+bool ProcCall::supplied(std::string_view name) const {
+    const size_t i = indexOf(name);
+    return supplied_.empty() ? !args_[i].isNull() : supplied_[i];
 }
 
 void ProcCall::setOutput(std::string_view name, Value value) {

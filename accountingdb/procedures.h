@@ -30,7 +30,10 @@ struct ProcedureDef;
 // upper-case braced form); parameters the caller left out are Null.
 class ProcCall {
 public:
-    ProcCall(Db& db, SessionContext& session, const ProcedureDef& def, std::vector<Value> args);
+    // supplied: which parameters the caller named; empty when every
+    // parameter with a value counts as named (a call made inside the database).
+    ProcCall(Db& db, SessionContext& session, const ProcedureDef& def, std::vector<Value> args,
+             std::vector<bool> supplied = {});
 
     Db& db() { return db_; }
     SessionContext& session() { return session_; }
@@ -38,6 +41,9 @@ public:
     // Whether the procedure declares the parameter: one body may serve
     // procedures of different lists.
     bool declares(std::string_view name) const;
+    // Whether the caller named the parameter, Null or not: a parameter left
+    // out takes its default, as a procedure's optional parameter does.
+    bool supplied(std::string_view name) const;
     void setOutput(std::string_view name, Value value);
     void setReturn(int value) { returnValue_ = value; }
     ado::RowSet& rows() { return rows_; }
@@ -55,6 +61,7 @@ private:
     const ProcedureDef& def_;
     std::vector<Value> args_;
     std::vector<bool> outputSet_;
+    std::vector<bool> supplied_;
     int returnValue_ = 0;
     ado::RowSet rows_;
 };

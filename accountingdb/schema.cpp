@@ -118,6 +118,15 @@ CREATE INDEX IF NOT EXISTS ksiegowania_klucz ON ksiegowania (id_klucz_obcy, mpz)
 -- Numbering and finding documents and registers reads only their own
 -- period, however many the database holds.
 CREATE INDEX IF NOT EXISTS dok_ksieg_okres ON dok_ksieg (id_firmy, symbol, rok, miesiac);
+-- The debit and credit totals of each document's postings, kept by the
+-- triggers of totalTriggers(). A posting that takes a total beyond the range of MONEY
+-- is refused as SQL Server's money arithmetic refuses it (an integer sum
+-- that overflows turns real in SQLite, which the check sees).
+CREATE TABLE IF NOT EXISTS sumy_dokumentow (
+  id_dokumentu INTEGER PRIMARY KEY,
+  suma_wn MONEY NOT NULL DEFAULT 0,
+  suma_ma MONEY NOT NULL DEFAULT 0
+);
 CREATE TABLE IF NOT EXISTS klucze_obce (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   id_klucz_obcy TEXT NOT NULL,
@@ -633,12 +642,48 @@ CREATE TABLE IF NOT EXISTS test_forced_cells (
 );
 )sql";
 
+// The triggers of the document totals: a posting's amounts added to its
+// document's totals, refused when a total would leave the range of MONEY.
+constexpr const char* kAddToTotals = R"sql(
+  INSERT OR IGNORE INTO sumy_dokumentow (id_dokumentu) VALUES (NEW.id_dokumentu);
+  SELECT RAISE(ABORT, 'Arithmetic overflow error converting expression to data type money.')
+    FROM sumy_dokumentow WHERE id_dokumentu = NEW.id_dokumentu
+    AND (typeof(suma_wn + NEW.kwota_wn) <> 'integer' OR typeof(suma_ma + NEW.kwota_ma) <> 'integer');
+  UPDATE sumy_dokumentow SET suma_wn = suma_wn + NEW.kwota_wn, suma_ma = suma_ma + NEW.kwota_ma
+    WHERE id_dokumentu = NEW.id_dokumentu;
+)sql";
+constexpr const char* kTakeFromTotals = R"sql(
+  UPDATE sumy_dokumentow SET suma_wn = suma_wn - OLD.kwota_wn, suma_ma = suma_ma - OLD.kwota_ma
+    WHERE id_dokumentu = OLD.id_dokumentu;
+)sql";
+
+std::string totalTriggers() {
+    return std::string("CREATE TRIGGER IF NOT EXISTS ksiegowania_sumy_dodaj AFTER INSERT ON ksiegowania BEGIN") +
+           kAddToTotals +
+           "END;"
+           "CREATE TRIGGER IF NOT EXISTS ksiegowania_sumy_usun AFTER DELETE ON ksiegowania BEGIN" +
+           kTakeFromTotals +
+           "END;"
+           "CREATE TRIGGER IF NOT EXISTS ksiegowania_sumy_zmien"
+           " AFTER UPDATE OF kwota_wn, kwota_ma, id_dokumentu ON ksiegowania BEGIN" +
+           kTakeFromTotals + kAddToTotals +
+           "END;"
+           "CREATE TRIGGER IF NOT EXISTS dok_ksieg_sumy_usun AFTER DELETE ON dok_ksieg BEGIN"
+           " DELETE FROM sumy_dokumentow WHERE id_dokumentu = OLD.id_dokumentu; END;";
+}
+
 }  // namespace
 
 void applySchema(Db& db, DatabaseKind kind) {
     db.exec("SAVEPOINT schema");
     try {
+        const int before = schemaVersion(db);
         db.exec(kTables);
+        db.exec(totalTriggers());
+        // A file of version 2 had no document totals: they start from its postings.
+        if (before == 2)
+            db.exec("INSERT OR REPLACE INTO sumy_dokumentow (id_dokumentu, suma_wn, suma_ma)"
+                    " SELECT id_dokumentu, sum(kwota_wn), sum(kwota_ma) FROM ksiegowania GROUP BY id_dokumentu");
         if (kind == DatabaseKind::Test) db.exec(kTestTables);
         db.exec("DELETE FROM schemat");
         Stmt version(db, "INSERT INTO schemat (wersja, rodzaj) VALUES (?, ?)");

@@ -3,13 +3,13 @@
 // table is made with CREATE TABLE IF NOT EXISTS, so applying the schema to
 // a file of the same version adds what it lacks; the version says which
 // schema a file has. Files of version 1 kept amounts as reals, files of
-// version 2 refuse the export register kind; neither is opened any more.
+// versions 2 and 3 refuse the export register kind; none is opened any more.
 #include "accountingdb/sqlite.h"
 
 namespace dravolen::accountingdb {
 
-constexpr int kSchemaVersion = 3;
-constexpr int kOldestSchemaVersion = 3;
+constexpr int kSchemaVersion = 4;
+constexpr int kOldestSchemaVersion = 4;
 
 // A production database holds the bookings only; a test database also has
 // the call journal, the injected failures and the forced answers. The kind

@@ -121,7 +121,13 @@ EmbeddedSession::EmbeddedSession(const std::string& dataFolder, const ado::Conne
     std::string file = databaseFile(dataFolder, context_.database);
     const std::string cannotOpen =
         "Cannot open database \"" + context_.database + "\" requested by the login. The login failed.";
-    if (!std::filesystem::is_regular_file(file)) throw DatabaseError(cannotOpen);
+    if (!std::filesystem::is_regular_file(file)) {
+        // A data folder that is not there is the likelier mistake: name it.
+        const std::string folder = file.substr(0, file.find_last_of('/'));
+        if (!std::filesystem::is_directory(folder))
+            throw DatabaseError(cannotOpen + " The data folder " + folder + " does not exist.");
+        throw DatabaseError(cannotOpen);
+    }
     try {
         db_ = std::make_unique<Db>(file, false);
         commandTimeout_ = options.commandTimeout;
@@ -279,10 +285,10 @@ bool EmbeddedSession::loadForcedAnswer(const std::string& op, Outcome& o) {
 }
 
 void EmbeddedSession::runBody(const ProcedureDef& def, const std::string& op, Outcome& o, std::vector<Value> args,
-                              bool watched) {
+                              bool watched, std::vector<bool> supplied) {
     checkInjectedFailure(op);
     o = Outcome{};
-    o.call = std::make_unique<ProcCall>(*db_, context_, def, std::move(args));
+    o.call = std::make_unique<ProcCall>(*db_, context_, def, std::move(args), std::move(supplied));
     if (loadForcedAnswer(op, o)) return;
     bool wrote = false;
     struct Unwatch {
@@ -299,7 +305,7 @@ void EmbeddedSession::runBody(const ProcedureDef& def, const std::string& op, Ou
 }
 
 EmbeddedSession::Outcome EmbeddedSession::run(const ProcedureDef& def, std::vector<Value> args,
-                                              JournalRecord record) {
+                                              JournalRecord record, std::vector<bool> supplied) {
     const std::string op = record.op;
     journal(std::move(record));
     Outcome o;
@@ -312,7 +318,7 @@ EmbeddedSession::Outcome EmbeddedSession::run(const ProcedureDef& def, std::vect
     // all, it stops before the write and runs again as a writer.
     if (readOnlyProcedures().contains(&def)) {
         try {
-            runBody(def, op, o, args, true);
+            runBody(def, op, o, args, true, supplied);
             return o;
         } catch (const WriteNeeded&) {
             readOnlyProcedures().learn(&def, true);
@@ -326,7 +332,7 @@ EmbeddedSession::Outcome EmbeddedSession::run(const ProcedureDef& def, std::vect
     bool own = tranCount_ == 0;
     db_->exec(own ? "BEGIN IMMEDIATE" : "SAVEPOINT procedure_call");
     try {
-        runBody(def, op, o, std::move(args), false);
+        runBody(def, op, o, std::move(args), false, std::move(supplied));
         if (own) {
             commitWithJournal();
         } else {
@@ -388,7 +394,7 @@ ado::ProcedureReply EmbeddedSession::callProcedure(const ado::ProcedureRequest& 
     }
     for (size_t k = 0; k < args.size(); ++k) args[k] = shapeArgument(def->params[k], args[k]);
 
-    Outcome o = run(*def, std::move(args), std::move(record));
+    Outcome o = run(*def, std::move(args), std::move(record), std::move(supplied));
 
     ado::ProcedureReply reply;
     reply.values.resize(req.params.size());

@@ -47,10 +47,13 @@ private:
     void commitWithJournal();
     // Injected failure, forced answer or the body itself; the journal
     // record goes to the pending journal first.
-    Outcome run(const ProcedureDef& def, std::vector<Value> args, JournalRecord record);
+    // supplied: which parameters the call named (empty: each one it gave a value).
+    Outcome run(const ProcedureDef& def, std::vector<Value> args, JournalRecord record,
+                std::vector<bool> supplied = {});
     // The body (or forced answer) as one call of the procedure; write:
     // whether it runs inside a transaction or savepoint of its own.
-    void runBody(const ProcedureDef& def, const std::string& op, Outcome& o, std::vector<Value> args, bool watched);
+    void runBody(const ProcedureDef& def, const std::string& op, Outcome& o, std::vector<Value> args, bool watched,
+                 std::vector<bool> supplied);
     void checkInjectedFailure(const std::string& op);
     bool loadForcedAnswer(const std::string& op, Outcome& outcome);
     int callCount(const std::string& op);

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <iostream>
@@ -44,7 +45,8 @@ int usage(std::ostream& out, int status) {
                  "  dravolen call [--json] METHOD NAME=VALUE...\n"
                  "                                 call a method; every [in] and [in/out] parameter named:\n"
                  "                                 NAME=VALUE, NAME=@FILE, NAME=null, NAME=\\TEXT (literal)\n"
-                 "  dravolen init-db NAME [--demo] create an embedded accounting database\n"
+                 "  dravolen init-db NAME [--demo] [--data-folder DIR]\n"
+                 "                                 create an embedded accounting database\n"
                  "  dravolen help                  this text\n"
                  "exit status: 0 done, 3 the method answered a negative wynik, 1 the call failed, 2 usage\n";
     return status;
@@ -189,8 +191,8 @@ void writeTechnicalLogin(const std::string& file, const std::string& login, cons
     std::cout << "technical login written to " << file << " (readable by its owner only)\n";
 }
 
-// The folder of the registered library, where its settings lie; the
-// current folder when nothing is registered.
+// The folder of the registered library, where its settings lie; empty
+// when nothing is registered.
 std::string libraryFolder() {
     try {
         registry::Registry reg(registry::Registry::defaultPath());
@@ -200,24 +202,52 @@ std::string libraryFolder() {
                 return path.substr(0, path.find_last_of('/') + 1);
     } catch (const std::exception&) {
     }
-    return "./";
+    return {};
 }
 
-// The technical login of a settings file that others may read is not used:
-// say so on standard error, as the library's text log does (never the values).
-void warnIgnoredSecrets() {
+// What the settings file gives reason to say, on standard error: a
+// technical login not used because others may read the file (never the
+// values), a missing file, keys outside its section.
+void warnSettings(const config::PortSettings& settings, bool fileIsWrittenNext) {
+    if (!settings.secretsIgnoredReason.empty()) std::cerr << "dravolen: " << settings.secretsIgnoredReason << "\n";
+    for (const auto& w : settings.warnings)
+        if (settings.configFileFound || !fileIsWrittenNext) std::cerr << "dravolen: warning: " << w << "\n";
+}
+
+void warnSettings() {
+    const std::string folder = libraryFolder();
+    if (folder.empty()) return;  // the call itself says that nothing is registered
     try {
-        const config::PortSettings settings = config::loadPortSettings(libraryFolder());
-        if (!settings.secretsIgnoredReason.empty()) std::cerr << "dravolen: " << settings.secretsIgnoredReason << "\n";
+        warnSettings(config::loadPortSettings(folder), false);
     } catch (const std::exception&) {
         // A settings file that cannot be read is reported where it is used.
     }
 }
 
-int initDatabase(const std::string& name, bool demo) {
-    const std::string folder = libraryFolder();
+// `init-db NAME [--demo] [--data-folder DIR]`: the database goes into the
+// data folder of the registered library's settings, or into DIR. With no
+// library registered and no DIR it is refused rather than written into the
+// current folder.
+int initDatabase(const std::string& name, bool demo, const std::string& dataFolder) {
+    std::string folder = libraryFolder();
+    if (folder.empty() && dataFolder.empty()) {
+        throw std::runtime_error(std::string(kProgID) + " is not registered (registry " +
+                                 registry::Registry::defaultPath() +
+                                 "): register the library first, beside which its settings and data folder lie, "
+                                 "or give --data-folder DIR");
+    }
+    std::string data = dataFolder;
+    if (!data.empty() && data.front() != '/') data = std::filesystem::absolute(data).string();
+    if (folder.empty()) folder = data + "/";
     config::PortSettings settings = config::loadPortSettings(folder);
-    if ((settings.techLogin.empty() || settings.techPassword.empty()) && demo) {
+    if (!data.empty()) {
+        settings.dataFolder = data;
+        settings.origins["DATA_FOLDER"] = "--data-folder";
+    }
+    const bool makesLogin = demo && (settings.techLogin.empty() || settings.techPassword.empty());
+    warnSettings(settings, makesLogin);
+    if (makesLogin) {
+        if (!data.empty()) std::filesystem::create_directories(data);
         // The demo makes its own technical login, kept in a settings file
         // that only its owner may read.
         settings.techLogin = settings.techLogin.empty() ? "dravolen_tech" : settings.techLogin;
@@ -248,15 +278,24 @@ int main(int argc, char** argv) {
             return listMethods(argc == 3 ? argv[2] : nullptr);
         }
         if (command == "call") {
-            warnIgnoredSecrets();
+            warnSettings();
             return callMethod(argc, argv, 2);
         }
         if (command == "init-db") {
-            if (argc == 3 || (argc == 4 && std::strcmp(argv[3], "--demo") == 0)) {
-                warnIgnoredSecrets();
-                return initDatabase(argv[2], argc == 4);
+            bool demo = false;
+            std::string dataFolder;
+            bool wellFormed = argc >= 3 && argv[2][0] != '-';
+            for (int i = 3; i < argc && wellFormed; ++i) {
+                if (std::strcmp(argv[i], "--demo") == 0 && !demo)
+                    demo = true;
+                else if (std::strcmp(argv[i], "--data-folder") == 0 && dataFolder.empty() && i + 1 < argc &&
+                         argv[i + 1][0] != '\0')
+                    dataFolder = argv[++i];
+                else
+                    wellFormed = false;
             }
-            return usageError("init-db needs a NAME, optionally --demo");
+            if (!wellFormed) return usageError("init-db needs a NAME, optionally --demo and --data-folder DIR");
+            return initDatabase(argv[2], demo, dataFolder);
         }
     } catch (const UnknownMethod& e) {
         std::cerr << "dravolen: " << e.what() << "\n";

@@ -49,11 +49,7 @@ void checkCompanyAccount(ProcCall& call) {
 // registers or keys that this deletion would leave without them.
 void deleteDocumentPostings(ProcCall& call) {
     const Value& id = call.arg("@ID_DOKUMENTU_ALT");
-    Stmt find(call.db(),
-              "SELECT d.id_dokumentu, d.typ,"
-              " (SELECT count(*) FROM rok r JOIN rok_miesiace m ON m.id_rok = r.id_rok"
-              "   WHERE r.id_firmy = d.id_firmy AND r.rok = d.rok AND m.miesiac = d.miesiac AND m.zamkniety <> 0)"
-              " FROM dok_ksieg d WHERE d.id_dokumentu_alt = ?");
+    Stmt find(call.db(), "SELECT id_dokumentu, typ FROM dok_ksieg WHERE id_dokumentu_alt = ?");
     find.bind(1, id);
     if (!find.step()) raiseError(cp("Nie odnaleziono dokumentu księgowego ") + id.asString());
     const Value key = find.value(0);
@@ -61,7 +57,7 @@ void deleteDocumentPostings(ProcCall& call) {
     if (!text::equalsNoCase(type, "WB") && !text::equalsNoCase(type, "RK"))
         raiseError(cp("Dokument księgowy ") + id.asString() + cp(" nie jest wyciągiem bankowym ani raportem kasowym (") +
                    type + cp("); jego księgowania nie mogą zostać usunięte"));
-    if (find.integer(2) > 0)
+    if (inClosedMonth(call.db(), key))
         raiseError(cp("Dokument księgowy ") + id.asString() +
                    cp(" należy do zamkniętego miesiąca i jego księgowania nie mogą zostać usunięte"));
     for (const char* sql :

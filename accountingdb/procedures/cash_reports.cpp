@@ -25,6 +25,13 @@ Value optionalField(const datasets::TClientDataSet& rows, std::string_view name)
 // An amount of a packet as the MONEY columns keep it; Null is 0.
 Value money(const Value& v) { return Value(v.isNull() ? Currency{} : v.asCurrency()); }
 
+// The report's total of one side grows by an amount; a total beyond the
+// range of MONEY is refused as SQL Server's money arithmetic refuses it.
+void addToTotal(Currency& total, const Value& amount) {
+    if (__builtin_add_overflow(total.scaled, amount.asCurrency().scaled, &total.scaled))
+        raiseError("Arithmetic overflow error converting expression to data type money.");
+}
+
 void loadPacket(datasets::TClientDataSet& rows, const Value& packet, const char* what) {
     try {
         rows.LoadFromXml(text::utf16ToCp1250(packet.asWString()));
@@ -107,16 +114,20 @@ void addCashReport(ProcCall& call) {
     loadPacket(postings, call.arg("@P_KSIEGOWANIA"), "Błędne księgowania raportu kasowego: ");
     if (postings.Eof()) raiseError(cp("Raport kasowy nie zawiera księgowań"));
     const Value year = fiscalYearOf(db, call.arg("@P_ID_FIRMY"), call.arg("@P_ROK_EWIDENCJI"));
+    requireFiscalMonth(db, call.arg("@P_ID_FIRMY"), call.arg("@P_ROK_EWIDENCJI"), call.arg("@P_MIESIAC_EWIDENCJI"));
 
     bool replaced = false;
     const Value document = reportHeader(call, replaced);
     if (hasPositions) {
+        Currency income, expense;
         for (positions.First(); !positions.Eof(); positions.Next()) {
+            const Value in = money(positions.FieldByName("PRZYCHOD")), out = money(positions.FieldByName("ROZCHOD"));
+            addToTotal(income, in);
+            addToTotal(expense, out);
             Stmt add(db,
                      "INSERT INTO pozycje_raportu_kasowego (id_dokumentu, lp, opis, kwota_przychod, kwota_rozchod)"
                      " VALUES (?, ?, ?, coalesce(?, 0), coalesce(?, 0))");
-            add.bindAll({document, optionalField(positions, "LP"), optionalField(positions, "KOMENTARZ"),
-                         money(optionalField(positions, "PRZYCHOD")), money(optionalField(positions, "ROZCHOD"))});
+            add.bindAll({document, positions.FieldByName("LP"), positions.FieldByName("KOMENTARZ"), in, out});
             add.run();
         }
     }

@@ -1,5 +1,8 @@
 // The shared checks and lookups of the posting methods: database settings,
 // the foreign-key check, the document dictionary and accounting documents.
+#include <string>
+
+#include "accountingdb/procedures/document_postings.h"
 #include "accountingdb/procedures/families.h"
 #include "platform/text/codepage.h"
 
@@ -61,28 +64,48 @@ void checkDocumentDictionary(ProcCall& call) {
         call.setReturn(!find.isNull(0) && find.integer(0) == 1 ? 1 : 2);
 }
 
-// Deletes an accounting document that nothing refers to any more; one that
-// still has postings or registers is refused. Every table that holds
-// registers counts here: the sales-type one (RS, RSW and RSE) and the
-// purchase one.
+// What keeps an accounting document from being empty: each table that
+// refers to a document, and the column (holding the document's row key or
+// its identifier) by which it does. A new kind of row that hangs on a
+// document adds its line here.
+struct DocumentContent {
+    const char* table;
+    const char* column;
+    bool byIdentifier;  // id_dokumentu_alt rather than the row key id_dokumentu
+};
+constexpr DocumentContent kDocumentContents[] = {
+    {"ksiegowania", "id_dokumentu", false},
+    {"operacje_wb", "id_dokumentu", false},
+    {"pozycje_raportu_kasowego", "id_dokumentu", false},
+    {"rejestry_sprzedazy", "id_dokumentu_alt", true},  // RS, RSW and RSE
+    {"rejestry_zakupu", "id_dokumentu_alt", true},
+};
+
+bool holdsAnything(Db& db, const Value& key, const Value& id) {
+    for (const DocumentContent& c : kDocumentContents) {
+        Stmt find(db, std::string("SELECT EXISTS (SELECT 1 FROM ") + c.table + " WHERE " + c.column + " = ?)");
+        find.bind(1, c.byIdentifier ? id : key);
+        if (exists(find)) return true;
+    }
+    return false;
+}
+
+// Deletes an accounting document when nothing refers to it any more; a
+// document that still holds postings, registers or positions is kept and
+// the call answers nothing, since a compensation asks about a document
+// that other postings may share. An unknown identifier and a document of
+// a closed month are refused.
 void deleteEmptyDocument(ProcCall& call) {
     const Value& id = call.arg("@ID_DOKUMENTU_ALT");
-    Stmt postings(call.db(),
-                  "SELECT count(*) FROM ksiegowania k JOIN dok_ksieg d ON d.id_dokumentu = k.id_dokumentu"
-                  " WHERE d.id_dokumentu_alt = ?");
-    postings.bind(1, id);
-    if (exists(postings))
+    const Value key = id.isNull() ? Value() : documentKey(call.db(), id);
+    if (key.isNull())
+        raiseError(text::utf8ToCp1250("Nie odnaleziono dokumentu księgowego ") + (id.isNull() ? "NULL" : id.asString()));
+    if (inClosedMonth(call.db(), key))
         raiseError(text::utf8ToCp1250("Dokument księgowy ") + id.asString() +
-                   text::utf8ToCp1250(" zawiera księgowania i nie może zostać usunięty"));
-    Stmt registers(call.db(),
-                   "SELECT (SELECT count(*) FROM rejestry_sprzedazy WHERE id_dokumentu_alt = ?1)"
-                   " + (SELECT count(*) FROM rejestry_zakupu WHERE id_dokumentu_alt = ?1)");
-    registers.bind(1, id);
-    if (exists(registers))
-        raiseError(text::utf8ToCp1250("Dokument księgowy ") + id.asString() +
-                   text::utf8ToCp1250(" zawiera rejestry VAT i nie może zostać usunięty"));
-    Stmt remove(call.db(), "DELETE FROM dok_ksieg WHERE id_dokumentu_alt = ?");
-    remove.bind(1, id);
+                   text::utf8ToCp1250(" należy do zamkniętego miesiąca i nie może zostać usunięty"));
+    if (holdsAnything(call.db(), key, id)) return;
+    Stmt remove(call.db(), "DELETE FROM dok_ksieg WHERE id_dokumentu = ?");
+    remove.bind(1, key);
     remove.run();
 }
 

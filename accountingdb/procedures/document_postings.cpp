@@ -52,6 +52,15 @@ Value documentKey(Db& db, const Value& documentAlt) {
     return find.step() ? find.value(0) : Value();
 }
 
+bool inClosedMonth(Db& db, const Value& documentKey) {
+    Stmt find(db,
+              "SELECT count(*) FROM dok_ksieg d JOIN rok r ON r.id_firmy = d.id_firmy AND r.rok = d.rok"
+              " JOIN rok_miesiace m ON m.id_rok = r.id_rok AND m.miesiac = d.miesiac"
+              " WHERE d.id_dokumentu = ? AND m.zamkniety <> 0");
+    find.bind(1, documentKey);
+    return find.step() && find.integer(0) > 0;
+}
+
 void registerDocumentPostingProcedures(Catalogue& c) {
     c.addProcedure("API_DODAJ_KSIEGOWANIE",
                    "@ID_DOKUMENTU_ALT guid, @ID_KSIEGOWANIA_ALT guid, @KONTO str(25), @KWOTA_WN dec(18,2),"

@@ -23,6 +23,9 @@ void addPostingRow(ProcCall& call, const std::string& prefix, std::span<const Po
 // The row key of an accounting document, or Null when there is none.
 Value documentKey(Db& db, const Value& documentAlt);
 
+// Whether the document's period is a closed month of its company's year.
+bool inClosedMonth(Db& db, const Value& documentKey);
+
 // The seller of a caller's key of warehouse postings: true when postings of
 // warehouse documents are filed under the key (the seller is kept for it).
 bool recordWarehouseSeller(Db& db, const Value& key, const Value& seller);

@@ -13,6 +13,12 @@
 
 namespace dravolen::accountingdb {
 
+// The one check of a booking period, as the fiscal-year lookup makes it:
+// refused with "Miesiąc m nie należy do roku obrotowego r firmy f" unless
+// the company's fiscal year r has the month m. Every procedure that books
+// into a month runs it before it writes.
+void requireFiscalMonth(Db& db, const Value& company, const Value& year, const Value& month);
+
 // ZWROC_UZYTKOWNIKA, CONTEXT_INFO_USTAW.
 void registerSessionProcedures(Catalogue& c);
 // The sales import log: a call's row and its error rows.

@@ -113,6 +113,7 @@ void postPurchaseRegister(ProcCall& call) {
     const Value fiscalYear =
         single(db, "SELECT id_rok FROM rok WHERE id_firmy = ? AND rok = ?", {company, arg("@P_ROK_EWIDENCJI")});
     if (fiscalYear.isNull()) raiseError(cp("Nie odnaleziono roku obrotowego ") + arg("@P_ROK_EWIDENCJI").debugText());
+    requireFiscalMonth(db, company, arg("@P_ROK_EWIDENCJI"), arg("@P_MIESIAC_EWIDENCJI"));
     const Value profitCentre =
         single(db, "SELECT id_mpz FROM mpz WHERE id_firmy = ? AND symbol = ?", {company, arg("@P_MPZ")});
     if (profitCentre.isNull())

@@ -37,13 +37,8 @@ Value fiscalYear(Db& db, const Value& company, const Value& year) {
 void returnFiscalYear(ProcCall& call) {
     Value year = fiscalYear(call.db(), call.arg("@ID_FIRMY"), call.arg("@ROK"));
     const Value& month = call.arg("@MIESIAC");
-    if (!year.isNull() && !month.isNull()) {
-        Stmt has(call.db(), "SELECT count(*) FROM rok_miesiace WHERE id_rok = ? AND miesiac = ?");
-        has.bind(1, year).bind(2, month);
-        if (!found(has))
-            raiseError(cp("Miesiąc ") + month.debugText() + cp(" nie należy do roku obrotowego ") +
-                       call.arg("@ROK").debugText() + cp(" firmy ") + call.arg("@ID_FIRMY").debugText());
-    }
+    if (!year.isNull() && !month.isNull())
+        requireFiscalMonth(call.db(), call.arg("@ID_FIRMY"), call.arg("@ROK"), month);
     call.setOutput("@ID_ROK", year);
 }
 
@@ -118,6 +113,8 @@ void checkCreateAccount(ProcCall& call) {
     if (year.isNull())
         raiseError(cp("Nie odnaleziono roku obrotowego ") + call.arg("@PROK").debugText() +
                    cp(" firmy ") + call.arg("@PID_FIRMY").debugText());
+    if (!call.arg("@PMIESIAC").isNull())
+        requireFiscalMonth(call.db(), call.arg("@PID_FIRMY"), call.arg("@PROK"), call.arg("@PMIESIAC"));
     Stmt find(call.db(), "SELECT id_konta FROM konta WHERE id_rok = ? AND konto = ?");
     find.bind(1, year).bind(2, Value(account));
     if (find.step()) {
@@ -134,6 +131,7 @@ void checkCreateAccount(ProcCall& call) {
 void addAccountingDocument(ProcCall& call) {
     const Value& id = call.arg("@ID_DOKUMENTU_ALT");
     if (id.isNull()) raiseError(cp("Identyfikator dokumentu księgowego jest wymagany"));
+    requireFiscalMonth(call.db(), call.arg("@ID_FIRMY"), call.arg("@ROK"), call.arg("@MIESIAC"));
     Stmt exists(call.db(), "SELECT count(*) FROM dok_ksieg WHERE id_dokumentu_alt = ?");
     exists.bind(1, id);
     if (found(exists))
@@ -388,6 +386,16 @@ constexpr const char* kPosition =
     " @P_WALUTA_VAT dec(18,2), @P_WYROZNIK str(1), @P_ID_POZA_REJ guid";
 
 }  // namespace
+
+void requireFiscalMonth(Db& db, const Value& company, const Value& year, const Value& month) {
+    Stmt has(db,
+             "SELECT count(*) FROM rok r JOIN rok_miesiace m ON m.id_rok = r.id_rok"
+             " WHERE r.id_firmy = ? AND r.rok = ? AND m.miesiac = ?");
+    has.bind(1, company).bind(2, year).bind(3, month);
+    if (!found(has))
+        raiseError(cp("Miesiąc ") + month.debugText() + cp(" nie należy do roku obrotowego ") + year.debugText() +
+                   cp(" firmy ") + company.debugText());
+}
 
 void registerSalesPostingProcedures(Catalogue& c) {
     c.addProcedure("ZWROC_ID_ROK",

@@ -32,10 +32,9 @@ using Inner = InnerCall;
 
 bool isT(const Value& flag) { return text::upperAscii(flag.asString()) == "T"; }
 
-// A field of the current row, Null when the packet has no such field.
-Value field(const datasets::TClientDataSet& rows, std::string_view name) {
-    return rows.FindField(name) < 0 ? Value() : rows.FieldByName(name);
-}
+// A field of the current row. A packet without the field is refused with
+// the dataset's own error, as the step-by-step posting's readers refuse it.
+const Value& field(const datasets::TClientDataSet& rows, std::string_view name) { return rows.FieldByName(name); }
 
 void load(datasets::TClientDataSet& rows, const Value& packet, const char* what) {
     try {

@@ -12,6 +12,11 @@ std::string cp(const char* utf8) { return text::utf8ToCp1250(utf8); }
 
 // Records the dates of a confirmed correction in the register posted under
 // the key. A date sent as Null leaves the register's date as it was.
+//
+// A call that names @P_DATA_POTW_KOR_KLIENT sends the two confirmation dates
+// crossed, as the service's later version does: @DATA_POTW_KOR holds the
+// customer's date and @P_DATA_POTW_KOR_KLIENT the correction's. A call
+// without it sends the correction's date in @DATA_POTW_KOR.
 void confirmCorrection(ProcCall& call) {
     const Value& key = call.arg("@ID_KLUCZ_OBCY");
     Stmt find(call.db(), "SELECT id_rejestru FROM rejestry_sprzedazy WHERE id_klucz_obcy = ? ORDER BY id_rejestru");
@@ -23,8 +28,10 @@ void confirmCorrection(ProcCall& call) {
                 "UPDATE rejestry_sprzedazy SET data_ob_podatk = coalesce(?1, data_ob_podatk),"
                 " data_potw_kor = coalesce(?2, data_potw_kor),"
                 " data_potw_kor_klient = coalesce(?3, data_potw_kor_klient) WHERE id_rejestru = ?4");
-    update.bindAll(
-        {call.arg("@DATA_OB_PODATK"), call.arg("@DATA_POTW_KOR"), call.arg("@P_DATA_POTW_KOR_KLIENT"), id});
+    const bool crossed = call.supplied("@P_DATA_POTW_KOR_KLIENT");
+    const Value& correction = crossed ? call.arg("@P_DATA_POTW_KOR_KLIENT") : call.arg("@DATA_POTW_KOR");
+    const Value customer = crossed ? call.arg("@DATA_POTW_KOR") : Value();
+    update.bindAll({call.arg("@DATA_OB_PODATK"), correction, customer, id});
     update.run();
     call.setReturn(0);
 }

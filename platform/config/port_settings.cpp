@@ -26,6 +26,7 @@ std::string joinPath(const std::string& folder, const std::string& name) {
 // The file's content and whether only its owner, the current user, may read it.
 struct ConfigFile {
     std::optional<profile::ProfileText> text;
+    std::string content;
     std::string secretsRefusal;  // empty when the secrets may be taken
 };
 
@@ -63,8 +64,34 @@ ConfigFile readConfigFile(const std::string& path) {
         result.secretsRefusal = std::string("the file is accessible to group or others (mode ") + mode +
                                 "; it must be 600)";
     }
+    result.content = content;
     result.text.emplace(std::move(content));
     return result;
+}
+
+// The keys of the file that lie before any section or in another section
+// than [dravolen], each as "KEY (line N)".
+std::vector<std::string> keysOutsideSection(const std::string& content) {
+    std::vector<std::string> keys;
+    bool inOwn = false;
+    std::size_t number = 0, at = 0;
+    while (at < content.size()) {
+        std::size_t end = content.find('\n', at);
+        if (end == std::string::npos) end = content.size();
+        std::string line = text::trim(content.substr(at, end - at));
+        at = end + 1;
+        if (++number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
+        if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+        if (line[0] == '[') {
+            const auto close = line.find(']');
+            inOwn = close != std::string::npos && text::equalsNoCase(text::trim(line.substr(1, close - 1)), kSection);
+            continue;
+        }
+        const auto eq = line.find('=');
+        if (eq != std::string::npos && !inOwn)
+            keys.push_back(text::trim(line.substr(0, eq)) + " (line " + std::to_string(number) + ")");
+    }
+    return keys;
 }
 
 std::optional<std::string> fromEnvironment(const std::string& key) {
@@ -88,16 +115,25 @@ PortSettings loadPortSettings(const std::string& libraryFolder) {
     const ConfigFile file = readConfigFile(s.configFile);
     s.configFileFound = file.text.has_value();
 
+    if (!file.text) s.warnings.push_back(s.configFile + " not found: every setting comes from the environment or its default");
+    else
+        for (const auto& line : keysOutsideSection(file.content))
+            s.warnings.push_back(s.configFile + ": " + line + " lies outside the [dravolen] section and is not read");
+
     // Environment first, then the file; secret keys from the file only when allowed.
     std::vector<std::string> ignoredSecrets;
     auto value = [&](const std::string& key, bool secret) -> std::optional<std::string> {
-        if (auto env = fromEnvironment(key)) return env;
+        if (auto env = fromEnvironment(key)) {
+            s.origins[key] = "DRAVOLEN_" + key + " in the environment";
+            return env;
+        }
         if (!file.text) return std::nullopt;
         auto v = file.text->find(kSection, key);
         if (v && secret && !file.secretsRefusal.empty()) {
             ignoredSecrets.push_back(key);
             return std::nullopt;
         }
+        if (v) s.origins[key] = s.configFile;
         return v;
     };
 
@@ -129,11 +165,15 @@ PortSettings loadPortSettings(const std::string& libraryFolder) {
 }
 
 std::string PortSettings::describe() const {
+    auto from = [&](const char* key) {
+        const auto it = origins.find(key);
+        return it == origins.end() ? std::string(" (default)") : " (from " + it->second + ")";
+    };
     std::string d = "config file " + configFile + (configFileFound ? "" : " (not found)") +
-                    ", provider " + providerName(provider) + ", data folder " + dataFolder +
-                    ", ODBC driver " + odbcDriver + ", technical login " +
-                    (techLogin.empty() ? std::string("not set") : techLogin) + ", password " +
-                    (techPassword.empty() ? "not set" : "set");
+                    ", provider " + providerName(provider) + from("PROVIDER") + ", data folder " + dataFolder +
+                    from("DATA_FOLDER") + ", ODBC driver " + odbcDriver + from("ODBC_DRIVER") +
+                    ", technical login " + (techLogin.empty() ? std::string("not set") : techLogin + from("TECH_LOGIN")) +
+                    ", password " + (techPassword.empty() ? "not set" : "set" + from("TECH_PASSWORD"));
     if (!secretsIgnoredReason.empty()) d += "; " + secretsIgnoredReason;
     return d;
 }

@@ -8,7 +8,9 @@
 // environment variable DRAVOLEN_<KEY>. The technical login and password are
 // taken from the file only when it belongs to the current user and nobody
 // else may read it (mode 600 or stricter).
+#include <map>
 #include <string>
+#include <vector>
 
 namespace dravolen::config {
 
@@ -24,8 +26,15 @@ struct PortSettings {
     std::string odbcDriver = "FreeTDS";
     // Why the file's TECH_LOGIN/TECH_PASSWORD were not used; empty otherwise.
     std::string secretsIgnoredReason;
+    // Where each key's value came from: "DRAVOLEN_KEY in the environment" or
+    // the file's path; a key that has its default is absent.
+    std::map<std::string, std::string> origins;
+    // What the user should know of the settings file: that it is missing,
+    // or holds keys outside its [dravolen] section, which are not read.
+    std::vector<std::string> warnings;
 
-    // One line for diagnostics; tells whether a password is set, never its value.
+    // One line for diagnostics, each value with where it came from; tells
+    // whether a password is set, never its value.
     std::string describe() const;
 };
 

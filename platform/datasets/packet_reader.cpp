@@ -262,6 +262,11 @@ void PacketReader::load(TClientDataSet& ds, std::string_view packet) {
     for (const auto& f : ds.fields_) parsers.emplace_back(f);
 
     pugi::xml_node rowData = root.child("ROWDATA");
+    // The rows hold ROW elements only: any other element, however deep
+    // the elements below it go, is no part of the packet's form.
+    for (pugi::xml_node inner = rowData.first_child(); inner; inner = inner.next_sibling())
+        if (inner.type() == pugi::node_element && std::strcmp(inner.name(), "ROW") != 0)
+            invalid("element '" + cp1250Of(encoding, inner.name()) + "' in ROWDATA");
     const bool hasChangeLog = changeLog.find_first_not_of(" \t\r\n") != std::string::npos;
     std::vector<int> rowStates;  // read only where no CHANGE_LOG tells the changes, and only once one is set
     std::size_t rowCount = 0;

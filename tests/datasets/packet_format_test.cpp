@@ -233,9 +233,10 @@ TEST(PacketFormat, HostilePacketsFailCleanly) {
     }
 }
 
-// Elements nested inside a row belong to no field of ours: the packet is
-// refused as unreadable however deep they go, and nothing follows them down.
-// Nested elements where the loader never looks are left alone.
+// Elements nested inside a row belong to no field of ours, and the rows
+// hold nothing but ROW elements: the packet is refused as unreadable however
+// deep they go, and nothing follows them down. Nested elements where the
+// loader never looks (in the metadata) are left alone.
 TEST(PacketFormat, ElementsNestedInARowAreRefusedAtAnyDepth) {
     auto nested = [](int depth) {
         std::string s;
@@ -247,16 +248,14 @@ TEST(PacketFormat, ElementsNestedInARowAreRefusedAtAnyDepth) {
     for (int depth : {1, 2, 200000}) {
         SCOPED_TRACE(depth);
         for (const std::string& rows : {"<ROW ID=\"1\">" + nested(depth) + "</ROW>",
-                                        row + "<ROW ID=\"2\">x" + nested(depth) + "</ROW>" + row}) {
+                                        row + "<ROW ID=\"2\">x" + nested(depth) + "</ROW>" + row,
+                                        row + nested(depth) + row}) {
             for (PacketReading reading : {PacketReading::Auto, PacketReading::Document}) {
                 TClientDataSet ds("cds");
                 EXPECT_THROW(ds.LoadFromXml(packet(testing::kIdBladFields, rows), reading), PacketError);
                 EXPECT_FALSE(ds.Active());
             }
         }
-        TClientDataSet between;
-        between.LoadFromXml(packet(testing::kIdBladFields, row + nested(depth) + row));
-        EXPECT_EQ(between.RecordCount(), 2);
         TClientDataSet inMetadata;
         inMetadata.LoadFromXml(packet(testing::kIdBladFields, row, "<PARAMS/>" + nested(depth)));
         EXPECT_EQ(inMetadata.RecordCount(), 1);

@@ -69,10 +69,10 @@ struct DatyPotwierdzenia {
     const char* nazwa;
     Wersja wersja;
     Value obPodatk, potwKor, potwKorKlient;  // the caller's dates
-    // What reaches the procedure (Null for a parameter the version has not)
-    // and is stored in the register: the caller's confirmation date goes to
-    // @DATA_POTW_KOR in the first version and to @P_DATA_POTW_KOR_KLIENT in
-    // 9_1_0, whose customer's date goes to @DATA_POTW_KOR.
+    // What reaches the procedure (Null for a parameter the version has not):
+    // the caller's confirmation date goes to @DATA_POTW_KOR in the first
+    // version and to @P_DATA_POTW_KOR_KLIENT in 9_1_0, whose customer's date
+    // goes to @DATA_POTW_KOR. The register stores each date under its name.
     Value doPotwKor, doPotwKorKlient;
     std::vector<std::string> przebieg;
 };
@@ -107,8 +107,8 @@ TEST_P(DatyKorekty, EachDateReachesItsParameterAndTheRegister) {
 
     auto zapisana = [](const Value& v) { return v.isNull() ? v : Value(v.asDate().days); };
     EXPECT_EQ(kolumna("data_ob_podatk"), zapisana(c.obPodatk));
-    EXPECT_EQ(kolumna("data_potw_kor"), zapisana(c.doPotwKor));
-    EXPECT_EQ(kolumna("data_potw_kor_klient"), zapisana(c.doPotwKorKlient));
+    EXPECT_EQ(kolumna("data_potw_kor"), zapisana(c.potwKor));
+    EXPECT_EQ(kolumna("data_potw_kor_klient"), zapisana(c.potwKorKlient));
     EXPECT_FALSE(modul().conn.connected());
 }
 
@@ -237,7 +237,7 @@ TEST_F(Korekty, ADumpThatCannotBeBuiltIsReportedAndTheConfirmationGoesOn) {
     auto calls = control().calls(kProcedura);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_TRUE(calls[0].param("@DATA_OB_PODATK").isNull());
-    EXPECT_EQ(kolumna("data_potw_kor_klient"), Value(oleDate(2026, 3, 21)));
+    EXPECT_EQ(kolumna("data_potw_kor"), Value(oleDate(2026, 3, 21)));
 
     // A confirmation that then fails answers its own failure, without a dump.
     p.klucz = "abc";
@@ -261,6 +261,28 @@ std::string listaFaktur(const std::vector<std::string>& klucze, const std::strin
 const std::vector<std::string> kPolaListy = {"ID_FAKTURY",       "DATA_OB_PODATK", "DATA_POTW_KOR", "NAZWA_FAKTURY",
                                              "DATA_WYSTAWIENIA", "ID_FIRMY",       "ZNALEZIONO"};
 
+// A confirmation of either version followed by the list answers each date
+// under its own name.
+TEST_F(Korekty, AConfirmationThenTheListAnswersEachDateUnderItsName) {
+    zaksieguj(kKlucz);
+    for (Wersja wersja : {Wersja::Pierwsza, Wersja::W9_1_0}) {
+        SCOPED_TRACE(wersja == Wersja::Pierwsza ? "Pierwsza" : "W9_1_0");
+        Potwierdzenie p;
+        p.wersja = wersja;
+        p.potwKor = data(oleDate(2026, 3, wersja == Wersja::Pierwsza ? 11 : 21));
+        p.potwKorKlient = data(oleDate(2026, 3, 22));
+        ASSERT_EQ(potwierdz(p).wynik, 0);
+        Wynik w = lista(wersja, listaFaktur({kKlucz}));
+        ASSERT_EQ(w.wynik, 0) << w.blad;
+        Wiersze r = czytaj(w.dane);
+        ASSERT_EQ(r.wiersze.size(), 1u);
+        EXPECT_EQ(r.pole(0, "DATA_POTW_KOR"), Value(DateTime{oleDate(2026, 3, wersja == Wersja::Pierwsza ? 11 : 21)}));
+        if (wersja == Wersja::W9_1_0) {
+            EXPECT_EQ(r.pole(0, "DATA_POTW_KOR_KLIENT"), Value(DateTime{oleDate(2026, 3, 22)}));
+        }
+    }
+}
+
 TEST_F(Korekty, TheListAnswersTheProceduresRowsWithTheFieldsOfItsVersion) {
     zaksieguj(kKlucz);
     Potwierdzenie p;
@@ -283,10 +305,10 @@ TEST_F(Korekty, TheListAnswersTheProceduresRowsWithTheFieldsOfItsVersion) {
         EXPECT_EQ(r.pole(0, "ZNALEZIONO"), Value("T"));
         EXPECT_EQ(r.pole(0, "NAZWA_FAKTURY"), Value("FV/1/2026"));
         EXPECT_EQ(r.pole(0, "DATA_WYSTAWIENIA"), Value(DateTime{oleDate(2026, 3, 15)}));
-        EXPECT_EQ(r.pole(0, "DATA_POTW_KOR"), Value(DateTime{oleDate(2026, 3, 22)}));
+        EXPECT_EQ(r.pole(0, "DATA_POTW_KOR"), Value(DateTime{oleDate(2026, 3, 21)}));
         EXPECT_EQ(r.pole(0, "ID_FIRMY"), Value("{F0000000-0000-4000-8000-000000000001}"));
         if (wersja == Wersja::W9_1_0) {
-            EXPECT_EQ(r.pole(0, "DATA_POTW_KOR_KLIENT"), Value(DateTime{oleDate(2026, 3, 21)}));
+            EXPECT_EQ(r.pole(0, "DATA_POTW_KOR_KLIENT"), Value(DateTime{oleDate(2026, 3, 22)}));
         }
         EXPECT_EQ(r.pole(1, "ID_FAKTURY"), Value(kInnyKlucz));
         EXPECT_EQ(r.pole(1, "ZNALEZIONO"), Value("N"));

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <map>
+#include <vector>
 #include <stdexcept>
 
 #include "platform/config/port_settings.h"
@@ -101,6 +105,30 @@ TEST_F(PortSettingsTest, DescriptionNeverShowsThePassword) {
     EXPECT_EQ(d.find("s3cret"), std::string::npos);
     EXPECT_NE(d.find("password set"), std::string::npos);
     EXPECT_NE(d.find("tech"), std::string::npos);
+}
+
+// Each value is named with where it came from; a missing file and keys
+// outside the file's own section are warned of.
+TEST_F(PortSettingsTest, ValuesAreNamedWithWhereTheyComeFrom) {
+    const std::string conf =
+        tmp.write("dravolen.conf",
+                  "\xEF\xBB\xBF; a comment\nPROVIDER=odbc\n[dravolen]\nTECH_LOGIN=tech\n[inna]\nODBC_DRIVER=X\n", 0600);
+    ::setenv("DRAVOLEN_DATA_FOLDER", "/var/db", 1);
+    const PortSettings s = loadPortSettings(tmp.folder());
+    EXPECT_EQ(s.origins, (std::map<std::string, std::string>{{"DATA_FOLDER", "DRAVOLEN_DATA_FOLDER in the environment"},
+                                                             {"TECH_LOGIN", conf}}));
+    EXPECT_EQ(s.warnings, (std::vector<std::string>{
+                              conf + ": PROVIDER (line 2) lies outside the [dravolen] section and is not read",
+                              conf + ": ODBC_DRIVER (line 6) lies outside the [dravolen] section and is not read"}));
+    EXPECT_EQ(s.provider, Provider::Embedded);
+    EXPECT_EQ(s.describe(), "config file " + conf + ", provider embedded (default), data folder /var/db (from "
+                            "DRAVOLEN_DATA_FOLDER in the environment), ODBC driver FreeTDS (default), technical "
+                            "login tech (from " + conf + "), password not set");
+
+    ::unlink(conf.c_str());
+    const PortSettings none = loadPortSettings(tmp.folder());
+    EXPECT_EQ(none.warnings, (std::vector<std::string>{
+                                 conf + " not found: every setting comes from the environment or its default"}));
 }
 
 }  // namespace

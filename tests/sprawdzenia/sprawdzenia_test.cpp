@@ -151,17 +151,57 @@ TEST_F(Checks, EmptyDocumentIsDeletedAndBladEmptied) {
     for (auto& e : control().journal()) EXPECT_NE(e.kind, "command");
 }
 
-TEST_F(Checks, DocumentWithPostingsIsRefusedWithTheMessageInBlad) {
-    addDocument(kDokument);
-    addPosting(kDokument, "{11111111-2222-3333-4444-555555555555}", kKlucz, "MPZ1");
-    std::string blad;
-    EXPECT_NO_THROW(service::UsunPustyDokument(modul(), kDokument, blad));
-    EXPECT_EQ(blad, utf8ToCp1250("Dokument księgowy ") + kDokument +
-                        utf8ToCp1250(" zawiera księgowania i nie może zostać usunięty"));
-    EXPECT_EQ(control().count("dok_ksieg"), 1);
-    EXPECT_EQ(control().count("ksiegowania"), 1);
+// A document that still holds anything is kept, and the deletion answers
+// nothing: a compensation asks about a document other postings may share.
+TEST_F(Checks, ADocumentThatStillHoldsAnythingIsKeptWithoutAnAnswer) {
+    const char* const kRow = "SELECT ?, id_dokumentu FROM dok_ksieg WHERE id_dokumentu_alt = ?";
+    struct Case {
+        const char* what;
+        std::string insert;  // binds a row identifier and the document
+    } cases[] = {
+        {"posting", std::string("INSERT INTO ksiegowania (id_ksiegowania_alt, id_dokumentu) ") + kRow},
+        {"bank operation", std::string("INSERT INTO operacje_wb (id_operacji_alt, id_dokumentu) ") + kRow},
+        {"cash-report position", std::string("INSERT INTO pozycje_raportu_kasowego (opis, id_dokumentu) ") + kRow},
+        {"sales register",
+         "INSERT INTO rejestry_sprzedazy (id_rejestru_alt, rodzaj, id_firmy, id_dokumentu_alt) VALUES (?, 'RS', 1, ?)"},
+        {"purchase register",
+         "INSERT INTO rejestry_zakupu (id_rejestru_alt, rodzaj, id_firmy, id_dokumentu_alt) VALUES (?, 'RZK', 1, ?)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        control().exec("DELETE FROM dok_ksieg");
+        addDocument(kDokument);
+        control().exec(c.insert, {Value("{11111111-2222-3333-4444-555555555555}"), Value(kDokument)});
+        std::string blad = "poprzedni";
+        EXPECT_NO_THROW(service::UsunPustyDokument(modul(), kDokument, blad));
+        EXPECT_EQ(blad, "");
+        EXPECT_EQ(control().count("dok_ksieg"), 1);
+        for (const char* table :
+             {"ksiegowania", "operacje_wb", "pozycje_raportu_kasowego", "rejestry_sprzedazy", "rejestry_zakupu"})
+            control().exec(std::string("DELETE FROM ") + table);
+    }
+}
 
-    control().injectFailure("API_USUN_PUSTY_DOKUMENT", 2, "Lock request time out period exceeded.");
+// Only a real failure answers: an unknown or malformed identifier, a
+// document of a closed month, a failing database.
+TEST_F(Checks, AnUnknownDocumentOrAClosedMonthIsRefusedWithTheMessageInBlad) {
+    addDocument(kDokument);
+    const std::string unknown = "{6A1D0C55-8E2B-4C1F-9A3E-2B7C4D5E6F71}";
+    std::string blad;
+    service::UsunPustyDokument(modul(), unknown, blad);
+    EXPECT_EQ(blad, utf8ToCp1250("Nie odnaleziono dokumentu księgowego ") + unknown);
+    service::UsunPustyDokument(modul(), "abc", blad);
+    EXPECT_NE(blad, "");
+
+    control().exec("UPDATE rok_miesiace SET zamkniety = 1 WHERE miesiac = 3"
+                   " AND id_rok = (SELECT id_rok FROM rok WHERE id_firmy = 1 AND rok = 2026)");
+    service::UsunPustyDokument(modul(), kDokument, blad);
+    EXPECT_EQ(blad, utf8ToCp1250("Dokument księgowy ") + kDokument +
+                        utf8ToCp1250(" należy do zamkniętego miesiąca i nie może zostać usunięty"));
+    EXPECT_EQ(control().count("dok_ksieg"), 1);
+
+    // The malformed identifier never reached the procedure: this is its third call.
+    control().injectFailure("API_USUN_PUSTY_DOKUMENT", 3, "Lock request time out period exceeded.");
     service::UsunPustyDokument(modul(), kDokument, blad);
     EXPECT_EQ(blad, "Lock request time out period exceeded.");
 }

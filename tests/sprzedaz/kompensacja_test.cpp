@@ -246,15 +246,14 @@ TEST_P(NieudanaKompensacja, NamesWhatWasLeft) {
     EXPECT_EQ(po.pozycje - przed.pozycje, c.pozycje);
     EXPECT_EQ(po.ksiegowania - przed.ksiegowania, c.ksiegowania);
     EXPECT_EQ(po.klucze - przed.klucze, c.klucze);
-    // The new document stays: either its deletion failed, or it still holds what was left; pblad
-    // says so.
+    // The new document stays: either its deletion failed, or it still holds what was left, which
+    // the database keeps without a word; pblad names only the failed deletion.
     EXPECT_EQ(po.dokumenty - przed.dokumenty, 1);
-    const std::string rest = o.blad.substr(failure.size() + deletion.size());
-    if (std::string(c.deletion) != "API_USUN_PUSTY_DOKUMENT") {
-        EXPECT_NE(rest.find(o.idDokumentu.asString()), std::string::npos) << o.blad;
-    }
+    EXPECT_EQ(o.blad, failure + deletion);
     // The import-error row carries the text before any deletion text.
-    EXPECT_EQ(bledyOd(przed.bledy).back(), failure + c.zapis.code);
+    const std::vector<std::string> bledy = bledyOd(przed.bledy);
+    ASSERT_FALSE(bledy.empty());
+    EXPECT_EQ(bledy.back(), failure + c.zapis.code);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -372,11 +371,9 @@ TEST_F(Kompensacja, RefusedHeaderLeavesTheOtherCallersRegister) {
     Odpowiedz o = wyslij(r);
     EXPECT_EQ(o.wynik, -1);
     // The document offered for deletion is the other register's: the database
-    // refuses it, and pblad says so after the header's failure.
+    // finds it holding a register and keeps it without a word.
     EXPECT_EQ(o.blad, "Błąd podczas dodawania rejestru sprzedaży -> Rejestr o identyfikatorze " +
-                          other.idRejestru.asString() + " już istnieje" + "Dokument księgowy " +
-                          first.idDokumentu.asString() +
-                          " zawiera rejestry VAT i nie może zostać usunięty");
+                          other.idRejestru.asString() + " już istnieje");
     EXPECT_TRUE(control().calls("USUN_REJESTR_SPRZEDAZY").empty());
     auto offered = control().calls("API_USUN_PUSTY_DOKUMENT");
     ASSERT_EQ(offered.size(), 1u);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -53,8 +54,9 @@ protected:
             ::unsetenv(name);
     }
 
-    Outcome run(const std::vector<std::string>& words) {
-        std::string command = quoted(DRAVOLEN_CLI_FILE);
+    // Runs the command in the test's folder, or in `cwd`.
+    Outcome run(const std::vector<std::string>& words, const std::string& cwd = {}) {
+        std::string command = "cd " + quoted(cwd.empty() ? dir.folder() : cwd) + " && " + quoted(DRAVOLEN_CLI_FILE);
         for (const auto& w : words) command += " " + quoted(w);
         command += " >" + quoted(dir.file("out")) + " 2>" + quoted(dir.file("err")) + " </dev/null";
         Outcome r;
@@ -84,7 +86,8 @@ TEST_F(CommandLine, HelpIsAnAnswerAndWrongUseIsAnError) {
         {{"call", "--json"}, "call needs a METHOD"},
         {{"methods", "a", "b"}, "methods takes at most one METHOD"},
         {{"register"}, "register needs one LIBRARY"},
-        {{"init-db", "demo", "--demo", "x"}, "init-db needs a NAME, optionally --demo"},
+        {{"init-db", "demo", "--demo", "x"}, "init-db needs a NAME, optionally --demo and --data-folder DIR"},
+        {{"init-db", "demo", "--data-folder"}, "init-db needs a NAME, optionally --demo and --data-folder DIR"},
     };
     for (const auto& [words, line] : wrong) {
         Outcome r = run(words);
@@ -417,6 +420,81 @@ INSTANTIATE_TEST_SUITE_P(Versions, CommandLinePurchase, ::testing::ValuesIn(kPur
                          [](const auto& info) {
                              return std::string(info.param.method).substr(std::string("HurtRejestrZakupuDodaj").size() + 1);
                          });
+
+// With no library registered, init-db writes nothing into the current
+// folder: it refuses, or takes the data folder it is given, with the
+// settings file beside the databases.
+TEST_F(CommandLine, InitDbWithoutARegisteredLibraryNeedsADataFolder) {
+    ::setenv("DRAVOLEN_REGISTRY", dir.file("other-registry").c_str(), 1);
+    ::unsetenv("DRAVOLEN_CONFIG");
+    ::unsetenv("DRAVOLEN_DATA_FOLDER");
+    std::filesystem::create_directory(dir.file("cwd"));
+    Outcome refused = run({"init-db", "proba", "--demo"}, dir.file("cwd"));
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "dravolen: Dravolen.Ksiegowanie is not registered (registry " + dir.file("other-registry") +
+                               "): register the library first, beside which its settings and data folder lie, or "
+                               "give --data-folder DIR\n");
+    EXPECT_TRUE(std::filesystem::is_empty(dir.file("cwd")));
+
+    Outcome made = run({"init-db", "proba", "--data-folder", "bazy", "--demo"}, dir.file("cwd"));
+    EXPECT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(made.err, "");
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir.file("cwd/bazy/proba.sqlite")));
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir.file("cwd/bazy/dravolen.conf")));
+    EXPECT_NE(made.out.find("created " + dir.file("cwd/bazy/proba.sqlite")), std::string::npos) << made.out;
+}
+
+// The settings say where each value comes from: a missing settings file
+// and keys outside its section are warned of, a value from the environment
+// is named so, a data folder that is not there is named in the failure.
+TEST_F(CommandLine, SettingsAreNamedWhereTheyComeFrom) {
+    const std::string conf = dir.file("dravolen.conf");
+    const std::string content = readFile(conf);
+    dir.write("dravolen.conf", "PROVIDER=embedded\n" + content, 0600);
+    Outcome outside = run({"call", "HurtZwrocWersje"});
+    EXPECT_EQ(outside.err, "dravolen: warning: " + conf +
+                               ": PROVIDER (line 1) lies outside the [dravolen] section and is not read\n");
+
+    ::setenv("DRAVOLEN_CONFIG", dir.file("brak.conf").c_str(), 1);
+    Outcome missing = run({"init-db", "druga"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "dravolen: warning: " + dir.file("brak.conf") +
+                               " not found: every setting comes from the environment or its default\n"
+                               "dravolen: No technical login configured (config file " + dir.file("brak.conf") +
+                               " (not found), provider embedded (from DRAVOLEN_PROVIDER in the environment), data "
+                               "folder " + dir.file("data") + " (from DRAVOLEN_DATA_FOLDER in the environment), ODBC "
+                               "driver FreeTDS (default), technical login not set, password not set)\n");
+    ::setenv("DRAVOLEN_CONFIG", conf.c_str(), 1);
+    dir.write("dravolen.conf", content, 0600);
+
+    ::setenv("DRAVOLEN_DATA_FOLDER", dir.file("niema").c_str(), 1);
+    Outcome noFolder = run({"call", "HurtSprawdzProtokol", "plogin=demo", "pWersjaProtokolu=24"});
+    EXPECT_EQ(noFolder.status, 3);
+    EXPECT_NE(noFolder.out.find("The data folder " + dir.file("niema") + " does not exist."), std::string::npos)
+        << noFolder.out;
+}
+
+// The C example of the README, a program of its own, finds the registered
+// library, creates the object and calls it through its vtable.
+TEST_F(CommandLine, TheCExampleCallsTheServiceThroughItsVtable) {
+    auto example = [&](const std::string& login) {
+        const std::string command = quoted(DRAVOLEN_EXAMPLE_FILE) + " " + quoted(login) + " >" +
+                                    quoted(dir.file("out")) + " 2>" + quoted(dir.file("err"));
+        const int raw = std::system(command.c_str());
+        return std::make_pair(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(dir.file("out")) + readFile(dir.file("err")));
+    };
+    const auto [status, out] = example("demo");
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_TRUE(std::regex_match(out, std::regex("HurtZwrocWersje: 0x00000000 wersja=[0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+ "
+                                                 "wynik=0\nHurtSprawdzProtokol: 0x00000000 pblad= wynik=0\n")))
+        << out;
+    const auto [refused, why] = example("nieznany");
+    EXPECT_EQ(refused, 3) << why;
+    EXPECT_NE(why.find("HurtSprawdzProtokol: 0x00000000 pblad=Wystąpił błąd podczas logowania -> Błędne parametry w "
+                       "pliku ini wynik=-1\n"),
+              std::string::npos)
+        << why;
+}
 
 // The rows of the README's table of the demo database, by their first cell.
 std::map<std::string, std::string> readmeDemoTable() {
