@@ -77,6 +77,8 @@ struct DatyPotwierdzenia {
     std::vector<std::string> przebieg;
 };
 
+void PrintTo(const DatyPotwierdzenia& c, std::ostream* os) { *os << c.nazwa; }
+
 class DatyKorekty : public Korekty, public ::testing::WithParamInterface<DatyPotwierdzenia> {};
 
 TEST_P(DatyKorekty, EachDateReachesItsParameterAndTheRegister) {

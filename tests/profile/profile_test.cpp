@@ -16,6 +16,8 @@ struct ProfileCase {
     const char* expected;  // with the default "<default>"
 };
 
+void PrintTo(const ProfileCase& c, std::ostream* os) { *os << c.name; }
+
 class ProfileRead : public ::testing::TestWithParam<ProfileCase> {};
 
 TEST_P(ProfileRead, ReadsAsTheWindowsProfileFunctions) {

@@ -19,6 +19,8 @@ struct FlagCase {
     bool on;
 };
 
+void PrintTo(const FlagCase& c, std::ostream* os) { *os << '"' << c.iniValue << '"'; }
+
 class FlagRule : public ::testing::TestWithParam<FlagCase> {};
 
 // The flag goes through the INI reader, which drops the blanks.

@@ -18,6 +18,8 @@ struct PrzypadekKonta {
     bool bladDlugosci;
 };
 
+void PrintTo(const PrzypadekKonta& c, std::ostream* os) { *os << c.opis; }
+
 class SprawdzNumerIBANTest : public ::testing::TestWithParam<PrzypadekKonta> {};
 
 TEST_P(SprawdzNumerIBANTest, AnswersAndLeavesBladAsTheRuleSays) {

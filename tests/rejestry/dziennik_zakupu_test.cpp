@@ -32,6 +32,8 @@ struct Wersja {
     bool v135;       // profit centre first, the 13_5_0 header, the supplier's VAT date
 };
 
+void PrintTo(const Wersja& c, std::ostream* os) { *os << c.metoda; }
+
 const Wersja kWersje[] = {
     {"HurtRejestrZakupuDodaj", false, false, false, false, false, false},
     {"HurtRejestrZakupuDodaj_7_1_0", true, false, false, false, false, false},

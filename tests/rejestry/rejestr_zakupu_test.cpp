@@ -108,6 +108,8 @@ struct OdmowaZastapienia {
     const char* blad;
 };
 
+void PrintTo(const OdmowaZastapienia& c, std::ostream* os) { *os << c.nazwa; }
+
 class ReplacementRefusals : public RejestrZakupu, public ::testing::WithParamInterface<OdmowaZastapienia> {};
 
 TEST_P(ReplacementRefusals, KeepTheEarlierRegister) {
@@ -298,6 +300,8 @@ struct WersjaKrokowa {
     int ma;  // Rachunku | Sprzedawcy
 };
 
+void PrintTo(const WersjaKrokowa& c, std::ostream* os) { *os << c.metoda; }
+
 class FaultWalk : public RejestrZakupu, public ::testing::WithParamInterface<WersjaKrokowa> {};
 
 TEST_P(FaultWalk, EveryFailedWriteLeavesNothingOfTheCallButWhatPbladReports) {
@@ -453,6 +457,8 @@ struct WyborDokumentu {
     bool nowyUtworzony;     // a document is created
     bool zIdentyfikatoremWolajacego;
 };
+
+void PrintTo(const WyborDokumentu& c, std::ostream* os) { *os << c.nazwa; }
 
 class DocumentChoice : public RejestrZakupu, public ::testing::WithParamInterface<WyborDokumentu> {};
 

@@ -46,6 +46,8 @@ struct Okres {
     const char* okres;
 };
 
+void PrintTo(const Okres& c, std::ostream* os) { *os << c.nazwa; }
+
 class DeductionPeriod : public WersjeZakupu, public ::testing::WithParamInterface<Okres> {};
 
 TEST_P(DeductionPeriod, FollowsTheSuppliersVatDate) {
@@ -183,6 +185,8 @@ struct PonownieDokument {
     int wynik;
 };
 
+void PrintTo(const PonownieDokument& c, std::ostream* os) { *os << c.nazwa; }
+
 class DocumentRecheck : public WersjeZakupu, public ::testing::WithParamInterface<PonownieDokument> {};
 
 TEST_P(DocumentRecheck, KeepsOrGivesUpTheDocument) {
@@ -263,6 +267,8 @@ struct JednaWersja {
     bool log;
     bool xml;
 };
+
+void PrintTo(const JednaWersja& c, std::ostream* os) { *os << c.metoda; }
 
 class OneProcedure : public WersjeZakupu, public ::testing::WithParamInterface<JednaWersja> {
   protected:

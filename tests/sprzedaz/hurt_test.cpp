@@ -24,6 +24,8 @@ struct WersjaHurt {
     const char* szerokoscKomentarza;  // of @P_KOMENTARZ
 };
 
+void PrintTo(const WersjaHurt& c, std::ostream* os) { *os << c.metoda; }
+
 const WersjaHurt kWersjeHurt[] = {
     {"HurtRejestrSprzedazyDodaj_13_5_0", false, false, false, false, true, "30"},
     {"HurtRejestrSprzedazyDodaj_14_2_0", false, false, false, false, true, "30"},
@@ -131,8 +133,9 @@ TEST_P(SprzedazHurt, OneCallWithEveryParameterAndTheRegisterBookedForReal) {
     }
 
     // The message: handed back by the versions that have it.
-    if (v.komunikat)
+    if (v.komunikat) {
         EXPECT_EQ(o.komunikat.rfind("Zaksięgowano rejestr " + r.idRejestru.asString(), 0), 0u) << o.komunikat;
+    }
 
     // Read back with the query of a step-by-step posting.
     auto header = control().query(
@@ -245,10 +248,11 @@ TEST_F(KomunikatZKsiegowan, ByReferenceTheCallerGetsTheMessageByValueOrOmittedNo
         ASSERT_EQ(w.hr, 0) << w.bladCom;
         EXPECT_EQ(w.wynik, 0) << w.blad;
         const std::string komunikat = dravolen::text::utf16ToUtf8(w.wyjscia["pKomunikatZKsiegowan"].asWString());
-        if (jak == Przekazanie::PrzezReferencje)
+        if (jak == Przekazanie::PrzezReferencje) {
             EXPECT_EQ(komunikat.rfind("Zaksięgowano rejestr ", 0), 0u) << komunikat;
-        else if (jak == Przekazanie::PrzezWartosc)
+        } else if (jak == Przekazanie::PrzezWartosc) {
             EXPECT_EQ(komunikat, "od klienta");  // the caller's own string, untouched
+        }
         EXPECT_EQ(ile("SELECT count(*) FROM klucze_obce WHERE id_klucz_obcy = ?", {Value(klucz)}), 1);
     }
 }

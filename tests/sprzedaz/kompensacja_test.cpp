@@ -126,6 +126,8 @@ struct WersjaZapisow {
     bool sprzedawca;
 };
 
+void PrintTo(const WersjaZapisow& c, std::ostream* os) { *os << c.metoda; }
+
 const WersjaZapisow kWersjeZapisow[] = {
     {"HurtRejestrSprzedazyDodaj", "DODAJ_REJESTR_SPRZEDAZY", false, false},
     {"HurtRejestrSprzedazyDodaj_8_2_0", "DODAJ_REJESTR_SPRZEDAZY", false, false},
@@ -219,6 +221,8 @@ struct Pozostalosc {
     std::int64_t rejestry, pozycje, ksiegowania, klucze;
 };
 
+void PrintTo(const Pozostalosc& c, std::ostream* os) { *os << c.name; }
+
 class NieudanaKompensacja
     : public Kompensacja,
       public ::testing::WithParamInterface<std::tuple<Pozostalosc, WersjaZapisow>> {};
@@ -304,6 +308,8 @@ struct Kolejnosc {
     Zapis zapis;
     std::vector<std::string> after;  // calls and effective rollbacks after the failed call
 };
+
+void PrintTo(const Kolejnosc& c, std::ostream* os) { *os << c.name; }
 
 class KolejnoscKompensacji : public Kompensacja, public ::testing::WithParamInterface<Kolejnosc> {};
 

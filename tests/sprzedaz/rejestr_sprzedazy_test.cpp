@@ -264,6 +264,8 @@ struct DocumentCase {
     bool existingUncounted = false;
 };
 
+void PrintTo(const DocumentCase& c, std::ostream* os) { *os << c.name; }
+
 class DocumentChoice : public RejestrSprzedazy,
                        public ::testing::WithParamInterface<DocumentCase> {};
 
@@ -327,6 +329,8 @@ struct BadInput {
     const char* text;         // pblad (or the COM error's text), UTF-8
     bool prefixOnly = false;  // the text is followed by a message of the platform
 };
+
+void PrintTo(const BadInput& c, std::ostream* os) { *os << c.name; }
 
 class BadInputs : public RejestrSprzedazy, public ::testing::WithParamInterface<BadInput> {};
 
@@ -484,6 +488,8 @@ struct DatyKorekty {
     bool refused;
 };
 
+void PrintTo(const DatyKorekty& c, std::ostream* os) { *os << c.name; }
+
 class CorrectionDates : public RejestrSprzedazy,
                         public ::testing::WithParamInterface<DatyKorekty> {};
 
@@ -529,6 +535,8 @@ struct Odczyt {
     int nth;             // its call that fails
     const char* prefix;  // pblad before the message, UTF-8
 };
+
+void PrintTo(const Odczyt& c, std::ostream* os) { *os << c.procedure << " #" << c.nth; }
 
 class LookupFailures : public RejestrSprzedazy, public ::testing::WithParamInterface<Odczyt> {};
 
@@ -580,6 +588,8 @@ struct Porownanie {
     int wynik;
     const char* text;  // pblad before the identifier, UTF-8; nullptr: pblad stays empty
 };
+
+void PrintTo(const Porownanie& c, std::ostream* os) { *os << c.name; }
 
 constexpr const char* kInnyNaglowek =
     "Rejestr o podanym identyfikatorze został już zaksięgowany ale ma niezgodne pola "
@@ -646,6 +656,8 @@ struct Zastapienie {
     bool logged;
     std::int64_t rejestry;  // left behind
 };
+
+void PrintTo(const Zastapienie& c, std::ostream* os) { *os << c.name; }
 
 class ReplacementFailures : public RejestrSprzedazy,
                             public ::testing::WithParamInterface<Zastapienie> {};

@@ -191,6 +191,8 @@ struct WersjaDziennika {
     Dziennik (*dziennik)();
 };
 
+void PrintTo(const WersjaDziennika& c, std::ostream* os) { *os << c.metoda; }
+
 const WersjaDziennika kWersje[] = {
     {"HurtRejestrSprzedazyDodaj", [] { return dziennikPrzed_9_1_0(false, false); }},
     {"HurtRejestrSprzedazyDodaj_8_2_0", [] { return dziennikPrzed_9_1_0(true, false); }},
