@@ -55,15 +55,16 @@ struct Wersja {
     const char* postingProcedure;  // the posting's procedure
     bool chain;                    // keys chained through the posting ids
     bool seller;
+    bool description;  // the document's description from the line's OPIS
 };
 
 const Wersja kWersje[] = {
-    {"HurtDokumentMagazynowyDodaj", "API_DODAJ_KSIEGOWANIE", true, false},
-    {"HurtDokumentMagazynowyDodaj_8_2_0", "API_DODAJ_KSIEGOWANIE_POWIAZANE", true, false},
-    {"HurtDokumentMagazynowyDodaj_9_6_0", "API_DODAJ_KSIEGOWANIE_RS", false, false},
-    {"HurtDokumentMagazynowyDodaj_10_1_0", "API_DODAJ_KSIEGOWANIE_RS", false, true},
-    {"HurtDokumentMagazynowyDodaj_10_4_0", "API_DODAJ_KSIEGOWANIE_RS", false, true},
-    {"HurtDokumentMagazynowyDodaj_13_3_0", "API_DODAJ_KSIEGOWANIE_RS", false, true},
+    {"HurtDokumentMagazynowyDodaj", "API_DODAJ_KSIEGOWANIE", true, false, false},
+    {"HurtDokumentMagazynowyDodaj_8_2_0", "API_DODAJ_KSIEGOWANIE_POWIAZANE", true, false, false},
+    {"HurtDokumentMagazynowyDodaj_9_6_0", "API_DODAJ_KSIEGOWANIE_RS", false, false, false},
+    {"HurtDokumentMagazynowyDodaj_10_1_0", "API_DODAJ_KSIEGOWANIE_RS", false, true, false},
+    {"HurtDokumentMagazynowyDodaj_10_4_0", "API_DODAJ_KSIEGOWANIE_RS", false, true, true},
+    {"HurtDokumentMagazynowyDodaj_13_3_0", "API_DODAJ_KSIEGOWANIE_RS", false, true, true},
 };
 
 class DokumentMagazynowy : public DokumentyTest {
@@ -100,7 +101,9 @@ TEST_F(DokumentMagazynowy, EveryVersionGroupsRunsAndPostsInOneTransaction) {
     for (const auto& v : kWersje) {
         SCOPED_TRACE(v.metoda);
         wyczysc();
-        Wywolanie w = wyslij(v, przyklad());
+        auto linie = przyklad();
+        linie[0].opis = "Wydanie 7";
+        Wywolanie w = wyslij(v, linie);
         ASSERT_EQ(w.hr, 0) << w.bladCom;
         EXPECT_EQ(w.blad, "");
         EXPECT_EQ(w.wynik, 0);
@@ -111,6 +114,8 @@ TEST_F(DokumentMagazynowy, EveryVersionGroupsRunsAndPostsInOneTransaction) {
         EXPECT_EQ(nowe[0].param("@TYP_DOKUMENTU").asString(), "DP");
         EXPECT_EQ(nowe[0].param("@NR_OBCY").asString(), "MG1");
         EXPECT_EQ(nowe[0].param("@SYMBOL_WALUTY").asString(), "PLN");
+        EXPECT_EQ(nowe[0].param("@OPIS").asString(), v.description ? "Wydanie 7" : "");
+        EXPECT_EQ(ile("SELECT count(*) FROM dok_ksieg WHERE opis = 'Wydanie 7'"), v.description ? 1 : 0);
         EXPECT_EQ(nowe[1].param("@NR_OBCY").asString(), "MG2");
         EXPECT_EQ(nowe[1].param("@MIESIAC").asInt(), 3);
         EXPECT_EQ(dokumentyDP(), 2);
@@ -259,7 +264,9 @@ TEST_F(DokumentMagazynowy, FaultWalkLeavesNoPostingOfTheCall) {
             EXPECT_EQ(control().count("klucze_obce"), 0);
             EXPECT_EQ(dokumentyDP(), z.dokumenty);
             // Each of these failures is rolled back as soon as it is caught.
-            EXPECT_EQ(transakcje().back(), "ROLLBACK");
+            const std::vector<std::string> t = transakcje();
+            ASSERT_FALSE(t.empty());
+            EXPECT_EQ(t.back(), "ROLLBACK");
         }
     }
 }
@@ -346,6 +353,21 @@ TEST_F(DokumentMagazynowy, SiblingCostCentresDescriptionDumpAndLog) {
     EXPECT_EQ(logLines("HurtDokumentMagazynowyDodaj_13_3_0") - przed, 3);
     const std::string l = log();
     EXPECT_LT(l.rfind(text::utf8ToCp1250("MPK(ZNT)")), l.rfind("pDokumentyPrzyjecia: PZ/1, PZ/2"));
+}
+
+// 13_3_0 dumps its parameters after a failure only: a key posted before
+// (90001) is an answer, and writes no dump.
+TEST_F(DokumentMagazynowy, Version13_3_0WritesNoDumpAfterAnAlreadyPostedAnswer) {
+    writeIni("TESTOWANIE=N\r\nZAPISAC_LOG_DO_BAZY=N\r\n");
+    object->Release();
+    object = new service::KsiegowanieObiekt();
+    const Wersja& v = kWersje[5];
+    ASSERT_EQ(wyslij(v, przyklad()).wynik, 0);
+    const int przed = logLines(v.metoda);
+    Wywolanie w = wyslij(v, przyklad());
+    EXPECT_EQ(w.wynik, 90001);
+    EXPECT_EQ(logLines(v.metoda) - przed, 0);
+    EXPECT_EQ(log().find("pDokumentyPrzyjecia"), std::string::npos);
 }
 
 }  // namespace

@@ -103,7 +103,9 @@ TEST_F(RaportKasowy, AFailingProcedureAnswersMinusOneWithItsTextAndRollsBack) {
     EXPECT_EQ(w.wynik, -1);
     EXPECT_EQ(w.blad, "Błąd podczas księgowania raportu kasowego -> Kasa K1 jest zamknięta");
     EXPECT_EQ(text::utf16ToUtf8(w.wyjscia.at("pPozycje").asWString()), pozycje);
-    EXPECT_EQ(transakcje().back(), "NONE");  // the rollback, sent with nothing open
+    const std::vector<std::string> t = transakcje();
+    ASSERT_FALSE(t.empty());
+    EXPECT_EQ(t.back(), "NONE");  // the rollback, sent with nothing open
     EXPECT_EQ(logLines("HurtRaportKasowyDodaj"), 1);
     EXPECT_NE(log().find(text::utf8ToCp1250(w.blad)), std::string::npos);
     EXPECT_EQ(control().count("dok_ksieg"), 0);

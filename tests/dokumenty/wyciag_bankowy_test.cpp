@@ -317,7 +317,9 @@ TEST_F(WyciagBankowy, FaultWalkLeavesTheWholeStatementOrNothingOfTheCall) {
             EXPECT_EQ(dokumenty(), aktualizacja ? 1 : 0);
             EXPECT_EQ(ksiegowaniaWyciagu(), aktualizacja ? 5 : 0);
             EXPECT_EQ(control().count("powiazania_wb"), aktualizacja ? 2 : 0);
-            EXPECT_EQ(transakcje().back(), "ROLLBACK");
+            const std::vector<std::string> t = transakcje();
+            ASSERT_FALSE(t.empty());
+            EXPECT_EQ(t.back(), "ROLLBACK");
             EXPECT_FALSE(modul().ListaZamykaniaWB);
         }
     }
@@ -401,6 +403,23 @@ TEST_F(WyciagRozszerzony, OperationsAreBookedWithTheirPostingsAndACancelledOneIs
               0);
     // Its posting's account was made all the same (the fifth account).
     EXPECT_EQ(control().calls("SPRAWDZ_UTWORZ_KONTO").size(), 5u);
+}
+
+// The extended handling skips cancelled operations only: a posting marked
+// cancelled inside an operation that is not is booked with its amounts.
+TEST_F(WyciagRozszerzony, APostingMarkedCancelledInALiveOperationIsBookedWithItsAmounts) {
+    std::vector<Wiersz> wiersze = przyklad();
+    wiersze[1].anulowany = "T";
+    Wywolanie w = wywolaj("HurtWyciagBankowyDodaj", rozszerzone(wiersze));
+    ASSERT_EQ(w.hr, 0) << w.bladCom;
+    ASSERT_EQ(w.wynik, 0) << w.blad;
+    auto postings = control().calls("API_DODAJ_KSIEGOWANIE");
+    ASSERT_EQ(postings.size(), 3u);
+    EXPECT_EQ(postings[1].param("@ID_KSIEGOWANIA_ALT").asString(), kA2);
+    EXPECT_EQ(postings[1].param("@KWOTA_MA").debugText(), "30");
+    EXPECT_EQ(ile("SELECT count(*) FROM ksiegowania WHERE id_ksiegowania_alt = ? AND kwota_ma = 300000",
+                  {Value(kA2)}),
+              1);
 }
 
 TEST_F(WyciagRozszerzony, WithTheUpdateFlagANewStatementAnswers90002) {

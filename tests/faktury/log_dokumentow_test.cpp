@@ -126,6 +126,7 @@ TEST_F(LogDokumentow, AVersionedNameIsRecordedWithAnEmptyTypeAndDeletedByItsType
     ASSERT_EQ(dodaj(p).wynik, 0);
     p.typ = "HurtRejestrZakupuDodaj";
     ASSERT_EQ(dodaj(p).wynik, 0);
+    ASSERT_FALSE(control().calls(kDodaj).empty());
     EXPECT_EQ(control().calls(kDodaj)[0].param("@P_TYP"), Value(""));
     EXPECT_EQ(ile("SELECT count(*) FROM log_dokumentow WHERE typ = ''"), 1);
 

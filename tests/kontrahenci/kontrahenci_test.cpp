@@ -251,8 +251,9 @@ TEST_F(Contractors, TheThreeKindsOfRowFailure) {
     EXPECT_TRUE(logged(jeden + "Pusty identyfikator kontrahenta"));
     EXPECT_EQ(log().find("(2)"), std::string::npos) << log();
     // Only the good one was saved; the refused one left nothing.
-    EXPECT_EQ(contractors(), 1);
-    EXPECT_EQ(control().query("SELECT id_kontrahenta FROM kontrahenci").rows[0][0].asString(), "K6");
+    const auto saved = control().query("SELECT id_kontrahenta FROM kontrahenci");
+    ASSERT_EQ(saved.rows.size(), 1u);
+    EXPECT_EQ(saved.rows[0][0].asString(), "K6");
 }
 
 // The branch is read as an integer field of the packet: an empty one is 0,

@@ -221,7 +221,9 @@ TEST_P(DziennikZakupu, IntraCommunityRegisterInLowerCase) {
     ASSERT_EQ(naglowek.size(), 1u);
     EXPECT_EQ(naglowek[0].param("@WALUTA").asCurrency().scaled, 0);
     EXPECT_EQ(tekst(naglowek[0].param("@DATA_ODLICZENIA_VAT")), "2026-03-10");
+    ASSERT_FALSE(control().calls("API_ZWROC_ID_REJESTRU").empty());
     EXPECT_EQ(tekst(control().calls("API_ZWROC_ID_REJESTRU")[0].param("@RODZAJ")), "RZW");
+    ASSERT_FALSE(control().calls("API_DODAJ_DOKUMENT_KSIEGOWY_NR_OBCY").empty());
     EXPECT_EQ(tekst(control().calls("API_DODAJ_DOKUMENT_KSIEGOWY_NR_OBCY")[0].param("@TYP_DOKUMENTU")), "RZW");
     auto pozycje = control().calls("DODAJ_POZYCJE_REJESTRU_ZAKUPU_WEW");
     ASSERT_EQ(pozycje.size(), 2u);

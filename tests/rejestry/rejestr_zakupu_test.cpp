@@ -183,6 +183,36 @@ TEST_F(RejestrZakupu, IdenticalRegisterUnderANewKeyAnswers90001WithoutText) {
     EXPECT_EQ(wierszeLogu(k870), 0);
 }
 
+// A register posted before under another key is compared with the call:
+// the refusal names what differs, the header or the positions.
+TEST_F(RejestrZakupu, ARegisterPostedBeforeNamesWhatDiffers) {
+    struct Case {
+        const char* what;
+        const char* parameter;
+        Value value;
+        const char* blad;
+    } cases[] = {
+        {"header", "pKWOTA", Value(dravolen::Currency::fromScaled(3700000)),
+         "Rejestr o podanym identyfikatorze został już zaksięgowany ale ma niezgodne pola \"TRANSAKCJA\", "
+         "\"KONTO\" lub \"KWOTA\" -> "},
+        // The same gross amount, split otherwise between net and VAT.
+        {"positions", "Dane",
+         Value(pakietZakupu({PozycjaZakupu{"110.00", "13.00"}, PozycjaZakupu{"200.00", "46.00", "402-2", "", "MPK1", "MPK1"}})),
+         "Rejestr o podanym identyfikatorze został już zaksięgowany ale ma niezgodne pozycje rejestru -> "},
+    };
+    ASSERT_EQ(wyslij(k870, Zakup{}).wynik, 0);
+    control().exec("DELETE FROM klucze_obce");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Zakup z;
+        z[c.parameter] = c.value;
+        OdpowiedzZakupu o = wyslij(k870, z);
+        EXPECT_EQ(o.wynik, -1);
+        EXPECT_EQ(o.blad, std::string(c.blad) + kRejestrZakupu);
+        EXPECT_EQ(control().count("rejestry_zakupu"), 1);
+    }
+}
+
 TEST_F(RejestrZakupu, ParameterFaultsAreAnsweredBeforeAnyWrite) {
     struct Case {
         const char* parametr;

@@ -64,6 +64,7 @@ TEST_P(DeductionPeriod, FollowsTheSuppliersVatDate) {
     ASSERT_EQ(o.blad, "");
     EXPECT_EQ(o.wynik, 0);
     EXPECT_EQ(okresy(), std::vector<std::string>{c.okres});
+    ASSERT_FALSE(control().calls("DODAJ_REJESTR_ZAKUPU").empty());
     EXPECT_EQ(tekst(control().calls("DODAJ_REJESTR_ZAKUPU")[0].param("@ODLICZENIE_VAT")), "data_vat_dostawcy");
 }
 
@@ -207,10 +208,12 @@ TEST_P(DocumentRecheck, KeepsOrGivesUpTheDocument) {
     if (c.wynik == 90002) {
         EXPECT_NE(nowy, stary);
         EXPECT_TRUE(control().calls("API_SPRAWDZ_REJESTR_ZAK").empty());
+        ASSERT_FALSE(control().calls("DODAJ_REJESTR_ZAKUPU").empty());
         EXPECT_TRUE(control().calls("DODAJ_REJESTR_ZAKUPU").back().param("@NUMER").isNull());
     } else {
         EXPECT_EQ(nowy, stary);
         EXPECT_FALSE(control().calls("API_SPRAWDZ_REJESTR_ZAK").empty());
+        ASSERT_FALSE(control().calls("DODAJ_REJESTR_ZAKUPU").empty());
         EXPECT_EQ(control().calls("DODAJ_REJESTR_ZAKUPU").back().param("@NUMER").asInt(), 1);
     }
     EXPECT_EQ(tekst(o.idDokumentu), nowy);
@@ -367,6 +370,37 @@ TEST_P(OneProcedure, AnswersWhatTheProcedureAnswersOrItsFailure) {
     EXPECT_EQ(wierszeLogu(v.metoda), 1);
     EXPECT_EQ(control().count("rejestry_zakupu"), 0);
     EXPECT_FALSE(modul().conn.connected());
+}
+
+// With TESTOWANIE on, the dump lists the version's own parameters line by
+// line, the packet last; only 19_7_0 adds pDaneXml after it.
+TEST_P(OneProcedure, TheDumpListsTheVersionsOwnParametersLineByLine) {
+    const auto& v = GetParam();
+    flagi("ZAPISAC_LOG_DO_BAZY=N\r\nTESTOWANIE=T\r\n");
+    Zakup z = jednym();
+    wyslij(v.metoda, z);
+    const std::string pakiet = z["Dane"].asString();
+    const std::string oczekiwany =
+        std::string("PARAMETRY:\r\n    pLogin: test\r\n    pNOWY_DOKUMENT:N\r\n    pTYP_DOKUMENTU:RZK\r\n"
+                    "    pSYMBOL_DOKUMENTU:FZK\r\n    pDATA_WYSTAWIENIA_DOK: 2026-03-10 00:00:00\r\n    pROK: 2026\r\n"
+                    "    pMIESIAC: 3\r\n    pID_REJESTRU_ALT: ") +
+        kRejestrZakupu +
+        "\r\n    pNUMER_REJESTRU: [NULL]\r\n    pSYMBOL_REJESTRU: RZ\r\n    pMPZ: MPZ1\r\n    pMPK: MPK1\r\n"
+        "    pID_FIRMY: 1\r\n    pTRANSAKCJA: FZ/7/2026\r\n    pWYROZNIK: W\r\n    pKOREKTA: [NULL]\r\n"
+        "    pKONTO: 202-1\r\n    pKOMENTARZ: Faktura FZ/7/2026\r\n    pDATA_WYSTAWIENIA: 2026-03-08 00:00:00\r\n"
+        "    pDATA_WPLYWU: 2026-03-10 00:00:00\r\n    pTERMIN_ZAPLATY: 2026-04-07 00:00:00\r\n    pKWOTA: 369,00\r\n"
+        "    pWALUTA: 369,00\r\n    pSYMBOL_WALUTY: PLN\r\n    pKURS_KSIEG: 1,00\r\n    pKURS_VAT: 1,00\r\n"
+        "    pODLICZENIE_VAT: DATA_WPLYWU\r\n    pPLATNOSC_OD_DATY: DATA_WPLYWU\r\n    pWERYFIKACJA: N\r\n"
+        "    pAKTUALIZUJ: ?\r\n    pRACHUNEK_BANKOWY: \r\n    pSPRZEDAWCA: \r\n"
+        "    pDATA_VAT_DOSTAWCY: 2026-03-09 00:00:00\r\n    pDane: " +
+        pakiet + (v.xml ? "\r\n    pDaneXml: <dane/>" : "");
+    const std::string l = dravolen::text::cp1250ToUtf8(log());
+    const std::size_t at = l.find("PARAMETRY:");
+    ASSERT_NE(at, std::string::npos) << l;
+    EXPECT_EQ(l.substr(at, oczekiwany.size()), oczekiwany);
+    const std::string dalej = l.substr(at + oczekiwany.size(), 2);
+    EXPECT_TRUE(dalej.empty() || dalej == "\r\n") << dalej;
+    EXPECT_EQ(l.find("pDaneXml") != std::string::npos, v.xml);
 }
 
 INSTANTIATE_TEST_SUITE_P(Wersje, OneProcedure,

@@ -116,6 +116,7 @@ TEST_F(Session, HandedOverValuesServeEveryLoginWithoutTheIni) {
     com::LONG wynik = -1;
     ASSERT_EQ(object->HurtZaloguj(s, b, u, &pblad, &wynik), com::S_OK);
     EXPECT_EQ(loginFailure("no-such-section"), "");
+    ASSERT_FALSE(logins().empty());
     EXPECT_EQ(logins().back().application, "7:KSIEGOWY:Dravolcom");
 }
 

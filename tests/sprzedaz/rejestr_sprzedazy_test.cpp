@@ -203,7 +203,9 @@ TEST_F(RejestrSprzedazy, IntraCommunityRegisterInAnyLetterCase) {
     r.doAktualizacji = dravolen::testing::aktualizacje({kPosting1});  // read and otherwise ignored
     Odpowiedz o = wyslij(r);
     ASSERT_EQ(o.wynik, 0) << o.blad;
+    ASSERT_FALSE(control().calls("API_ZWROC_ID_REJESTRU").empty());
     EXPECT_EQ(control().calls("API_ZWROC_ID_REJESTRU")[0].param("@RODZAJ").asString(), "RSW");
+    ASSERT_FALSE(control().calls("API_SPRAWDZ_DOKUMENT_SLOWNIK").empty());
     EXPECT_EQ(control().calls("API_SPRAWDZ_DOKUMENT_SLOWNIK")[0].param("@TYP_DOKUMENTU").asString(),
               "rsw");
     EXPECT_TRUE(control().calls("API_AKTUALIZUJ_TRANSAKCJE_RS").empty());
@@ -304,6 +306,7 @@ TEST_P(DocumentChoice, ReusesOrCreates) {
     }
     EXPECT_EQ(control().calls("API_DODAJ_DOKUMENT_KSIEGOWY_NR_OBCY").empty(), c.reused || c.existingUncounted);
     // Outside PLN every position gets its own off-register identifier.
+    ASSERT_FALSE(control().calls("DODAJ_POZYCJE_REJESTRU_SPRZEDAZY").empty());
     const Value offRegister =
         control().calls("DODAJ_POZYCJE_REJESTRU_SPRZEDAZY")[0].param("@P_ID_POZA_REJ");
     EXPECT_EQ(offRegister.isNull(), dravolen::text::upperAscii(c.currency) == "PLN");
@@ -762,6 +765,7 @@ TEST_F(RejestrSprzedazy, EmptyPositionCostCentreIsNullUnderAnEmptyProfitCentre) 
     ASSERT_EQ(position.size(), 1u);
     EXPECT_EQ(position[0].param("@ID_MPK").asInt(), 1);
     EXPECT_TRUE(position[0].param("@ID_MPK_VAT").isNull());
+    ASSERT_FALSE(control().calls("DODAJ_REJESTR_SPRZEDAZY").empty());
     EXPECT_EQ(control().calls("DODAJ_REJESTR_SPRZEDAZY")[0].param("@ID_MPZ").asInt(), 3);
 }
 

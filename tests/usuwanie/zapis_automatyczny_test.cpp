@@ -65,6 +65,7 @@ TEST_F(AutoEntry, RuleHoldsBothWritesAreCommitted) {
     ASSERT_EQ(entry.rows.size(), 1u);
     EXPECT_EQ(entry.rows[0][0], Value(kRejestr));
     EXPECT_EQ(entry.rows[0][1], Value(""));  // the empty kind is sent as empty text, not Null
+    ASSERT_FALSE(control().calls("API_RS_DO_KSIEGOWANIA_RZK").empty());
     EXPECT_EQ(control().calls("API_RS_DO_KSIEGOWANIA_RZK")[0].param("@RODZAJ_FAKTURY"), Value(""));
 
     auto rows = control().query(
