@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "accountingdb/embedded_provider.h"
+#include "accountingdb/handle_pool.h"
 #include "accountingdb/password.h"
 #include "accountingdb/schema.h"
 #include "platform/ado/error.h"
@@ -129,7 +130,7 @@ EmbeddedSession::EmbeddedSession(const std::string& dataFolder, const ado::Conne
         throw DatabaseError(cannotOpen);
     }
     try {
-        db_ = std::make_unique<Db>(file, false);
+        db_ = HandlePool::process().take(file);
         commandTimeout_ = options.commandTimeout;
         db_->setTimeout(commandTimeout_);
         int version = schemaVersion(*db_);
@@ -186,7 +187,9 @@ void EmbeddedSession::close() {
     } catch (...) {
     }
     if (pending_) pending_->flush(*db_);
-    db_.reset();
+    // The handle goes back to the pool clean, for the next session of this
+    // file in the process; the file's write-ahead log is folded in later.
+    HandlePool::process().giveBack(std::move(db_));
 }
 
 void EmbeddedSession::journal(JournalRecord record) {

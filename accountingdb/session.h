@@ -28,6 +28,8 @@ public:
 
     int tranCount() const { return tranCount_; }
     const SessionContext& context() const { return context_; }
+    // The database handle while the session is open.
+    Db* handle() { return db_.get(); }
 
 private:
     struct Outcome {

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+
 #include <climits>
 #include <cstring>
 
@@ -46,11 +48,59 @@ Db::Db(const std::string& path, bool create) : path_(path) {
     sqlite3_extended_result_codes(db_, 0);
     sqlite3_progress_handler(db_, 1000, &progressCheck, this);
     registerTextRules(*this);
+    applySettings();
+    struct stat opened {};
+    if (::stat(path.c_str(), &opened) == 0) {
+        device_ = static_cast<std::uint64_t>(opened.st_dev);
+        inode_ = static_cast<std::uint64_t>(opened.st_ino);
+    }
+}
+
+void Db::applySettings() {
+    deadline_.reset();
+    sqlite3_busy_timeout(db_, kOpenWaitMs);
+    watchWrites(nullptr, nullptr);
     exec("PRAGMA foreign_keys=ON");
     // With the write-ahead log a commit needs no flush to disk; a crash of
     // the process loses nothing committed, a power failure at most the last
     // commits, and the file is never left corrupt.
     exec("PRAGMA synchronous=NORMAL");
+}
+
+bool Db::stillOpensItsFile() const {
+    // While this handle is open its inode cannot be given to another file,
+    // so the same device and inode mean the same file.
+    struct stat now {};
+    return ::stat(path_.c_str(), &now) == 0 && static_cast<std::uint64_t>(now.st_dev) == device_ &&
+           static_cast<std::uint64_t>(now.st_ino) == inode_;
+}
+
+bool Db::cleanForReuse() {
+    try {
+        for (sqlite3_stmt* s = sqlite3_next_stmt(db_, nullptr); s; s = sqlite3_next_stmt(db_, s))
+            if (sqlite3_stmt_busy(s)) sqlite3_reset(s);
+        deadline_.reset();
+        if (inTransaction()) exec("ROLLBACK");
+        if (inTransaction()) return false;
+        std::vector<std::pair<std::string, std::string>> temporary;
+        {
+            Stmt objects(*this,
+                         "SELECT type, name FROM temp.sqlite_master WHERE type IN ('table', 'view', 'trigger') "
+                         "AND name NOT LIKE 'sqlite_%'");
+            while (objects.step()) temporary.emplace_back(objects.textUtf8(0), objects.textUtf8(1));
+        }
+        for (const auto& [type, name] : temporary) {
+            std::string quoted;
+            for (char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+            std::string drop = "DROP " + text::upperAscii(type) + " IF EXISTS temp.\"" + quoted + "\"";
+            if (sqlite3_exec(db_, drop.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+        }
+        applySettings();
+        sqlite3_set_last_insert_rowid(db_, 0);
+        return !inTransaction();
+    } catch (const ado::DatabaseError&) {
+        return false;
+    }
 }
 
 Db::~Db() {

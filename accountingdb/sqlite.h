@@ -51,6 +51,15 @@ public:
 
     [[noreturn]] void raise(int code) const;
 
+    // Whether the path still names the file this handle opened (same
+    // device and inode): false once it was removed or made again.
+    bool stillOpensItsFile() const;
+    // Makes the handle ready for another user: the open transaction rolled
+    // back, statements reset, temporary tables and views dropped, the
+    // connection's settings as a new handle has them. False when that
+    // cannot be done (the handle is then only fit to be closed).
+    bool cleanForReuse();
+
     // Called before the first step of a statement that writes, while a
     // watcher is set (the session's read-only procedure calls).
     using WriteWatcher = void (*)(void* context);
@@ -71,8 +80,13 @@ private:
     sqlite3_stmt* acquire(Idle& idle, std::string_view sql);
     void release(Idle& idle, sqlite3_stmt* stmt);
 
+    // The settings every handle starts with.
+    void applySettings();
+
     sqlite3* db_ = nullptr;
     std::string path_;
+    // The opened file's device and inode.
+    std::uint64_t device_ = 0, inode_ = 0;
     std::optional<std::chrono::steady_clock::time_point> deadline_;
     // Prepared statements not in use, by SQL text.
     std::unordered_map<std::string, Idle, TextHash, std::equal_to<>> idle_;

@@ -6,15 +6,22 @@
 // "above_provider_ms") and the embedded provider below it (its session,
 // procedures and SQLite; "provider_ms"). BM_Ratios posts the three in one
 // run and reports per_position_growth (time per position at 10 000 over
-// time per position at 1 000; target at most 1.2) and production_speedup
-// (the test database's posting over the production one; target at least
-// 5). And the memory of a call
+// time per position at 1 000; target at most 1.2) and
+// test_to_production_ratio (the test database's posting, which also keeps
+// its journal, over the production one; target at least 5). BM_HostCall
+// posts a register of 2 and of 20 positions 1 000 times through one module
+// and replays the very statements SQLite ran for them, with their values
+// and in the same transactions, bare on a copy of the same database
+// (host_call_ratio: the postings' time over the replay's; target at most
+// 2). And the memory of a call
 // with a packet of some 50 MB that is refused after loading it
 // (peak_memory_ratio: the most the call held at once, as a multiple of the
 // packet's characters; target at most 3), and of one over the size bound
 // (refused before it is converted; target near 0).
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
 #include <malloc.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <atomic>
@@ -26,8 +33,12 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "accountingdb/create_database.h"
+#include "accountingdb/embedded_provider.h"
+#include "accountingdb/sqlite.h"
 #include "accountingdb/test_control.h"
 #include "accountingdb/session.h"
 #include "server/dostawcy.h"
@@ -63,6 +74,81 @@ void operator delete(void* p) noexcept {
     std::free(p);
 }
 void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+
+// The statements SQLite runs, with their bound values, while gCapture is
+// on: the library's calls of sqlite3_bind_* and sqlite3_step land here
+// first and go on to SQLite's own.
+namespace {
+
+struct BoundValue {
+    int position;
+    int type;  // SQLITE_NULL, SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT or SQLITE_BLOB
+    sqlite3_int64 integer = 0;
+    double real = 0;
+    std::string bytes;
+};
+struct Execution {
+    std::string sql;
+    std::vector<BoundValue> values;
+};
+
+std::atomic<bool> gCapture{false};
+std::unordered_map<sqlite3_stmt*, std::vector<BoundValue>> gBound;
+std::vector<Execution> gExecutions;
+
+template <class F>
+F sqliteOwn(const char* name) {
+    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+void bound(sqlite3_stmt* s, BoundValue v) {
+    if (gCapture) gBound[s].push_back(std::move(v));
+}
+
+}  // namespace
+
+extern "C" {
+int sqlite3_bind_null(sqlite3_stmt* s, int i) {
+    static auto own = sqliteOwn<int (*)(sqlite3_stmt*, int)>("sqlite3_bind_null");
+    bound(s, {i, SQLITE_NULL, 0, 0, {}});
+    return own(s, i);
+}
+int sqlite3_bind_int(sqlite3_stmt* s, int i, int v) {
+    static auto own = sqliteOwn<int (*)(sqlite3_stmt*, int, int)>("sqlite3_bind_int");
+    bound(s, {i, SQLITE_INTEGER, v, 0, {}});
+    return own(s, i, v);
+}
+int sqlite3_bind_int64(sqlite3_stmt* s, int i, sqlite3_int64 v) {
+    static auto own = sqliteOwn<int (*)(sqlite3_stmt*, int, sqlite3_int64)>("sqlite3_bind_int64");
+    bound(s, {i, SQLITE_INTEGER, v, 0, {}});
+    return own(s, i, v);
+}
+int sqlite3_bind_double(sqlite3_stmt* s, int i, double v) {
+    static auto own = sqliteOwn<int (*)(sqlite3_stmt*, int, double)>("sqlite3_bind_double");
+    bound(s, {i, SQLITE_FLOAT, 0, v, {}});
+    return own(s, i, v);
+}
+int sqlite3_bind_text(sqlite3_stmt* s, int i, const char* p, int n, void (*d)(void*)) {
+    static auto own = sqliteOwn<int (*)(sqlite3_stmt*, int, const char*, int, void (*)(void*))>("sqlite3_bind_text");
+    if (gCapture) bound(s, {i, SQLITE_TEXT, 0, 0, n < 0 ? std::string(p) : std::string(p, static_cast<size_t>(n))});
+    return own(s, i, p, n, d);
+}
+int sqlite3_bind_blob(sqlite3_stmt* s, int i, const void* p, int n, void (*d)(void*)) {
+    static auto own = sqliteOwn<int (*)(sqlite3_stmt*, int, const void*, int, void (*)(void*))>("sqlite3_bind_blob");
+    if (gCapture) bound(s, {i, SQLITE_BLOB, 0, 0, std::string(static_cast<const char*>(p), static_cast<size_t>(n))});
+    return own(s, i, p, n, d);
+}
+int sqlite3_clear_bindings(sqlite3_stmt* s) {
+    static auto own = sqliteOwn<int (*)(sqlite3_stmt*)>("sqlite3_clear_bindings");
+    if (gCapture) gBound.erase(s);
+    return own(s);
+}
+int sqlite3_step(sqlite3_stmt* s) {
+    static auto own = sqliteOwn<int (*)(sqlite3_stmt*)>("sqlite3_step");
+    if (gCapture && !sqlite3_stmt_busy(s)) gExecutions.push_back({sqlite3_sql(s), gBound[s]});
+    return own(s);
+}
+}
 
 namespace {
 
@@ -107,6 +193,17 @@ void zapisz(const std::string& plik, const std::string& tresc) {
     std::ofstream(plik, std::ios::trunc) << tresc;
 }
 
+// Per size of BM_HostCall: the database posted to through the module, the
+// one whose postings are captured, and the one the capture is replayed on.
+constexpr const char* kBazyGospodarza[] = {"host_a2", "host_c2", "host_b2", "host_a20", "host_c20", "host_b20"};
+
+std::string sekcjeGospodarza() {
+    std::string sekcje;
+    for (const char* nazwa : kBazyGospodarza)
+        sekcje += "[" + std::string(nazwa) + "]\r\nSERWER=localhost\r\nBAZA=" + nazwa + "\r\nUZYTKOWNIK=ksiegowy\r\n";
+    return sekcje;
+}
+
 struct Swiat {
     std::string folder;
     std::unique_ptr<service::TKsiegowanie> modul;
@@ -128,7 +225,7 @@ struct Swiat {
         zapisz(folder + "VamFK.ini",
                "[VAMFK]\r\nZAPISAC_BLAD_DO_PLIKU=N\r\n[bench]\r\nSERWER=localhost\r\nBAZA="
                "ksiegi\r\nUZYTKOWNIK=ksiegowy\r\n[bench_test]\r\nSERWER=localhost\r\nBAZA="
-               "ksiegi_test\r\nUZYTKOWNIK=ksiegowy\r\n");
+               "ksiegi_test\r\nUZYTKOWNIK=ksiegowy\r\n" + sekcjeGospodarza());
         {
             registry::Registry reg(folder + "registry");
             service::ZarejestrujKlase(reg, folder + "libdravolen.so");
@@ -136,6 +233,12 @@ struct Swiat {
         accountingdb::createDatabase(dane, "ksiegi", true, "tech", "bench-password-of-some-length");
         accountingdb::TestControl::createTestDatabase(dane, "ksiegi_test", true, "tech",
                                                       "bench-password-of-some-length");
+        // The databases of BM_HostCall: copies of one, so that the replay
+        // meets what the postings met.
+        const std::string wzor =
+            accountingdb::createDatabase(dane, "gospodarz", true, "tech", "bench-password-of-some-length");
+        for (const char* nazwa : kBazyGospodarza)
+            std::filesystem::copy_file(wzor, accountingdb::databaseFile(dane, nazwa));
         modul = std::make_unique<service::TKsiegowanie>();
         modul->MtsDataModuleCreate(folder + "libdravolen.so");
         service::ZarejestrujDostawcow(modul->UstawieniaPortu());
@@ -280,7 +383,7 @@ void BM_Ratios(benchmark::State& state) {
     auto bestMs = [](const Posting& one) { return std::chrono::duration<double, std::milli>(one.best).count(); };
     const double perSmall = bestMs(small) / 1000, perLarge = bestMs(large) / 10000;
     state.counters["per_position_growth"] = perSmall > 0 ? perLarge / perSmall : 0;
-    state.counters["production_speedup"] = bestMs(small) > 0 ? bestMs(test) / bestMs(small) : 0;
+    state.counters["test_to_production_ratio"] = bestMs(small) > 0 ? bestMs(test) / bestMs(small) : 0;
     state.counters["production_1000_ms"] = small.ms(small.total);
     state.counters["production_10000_ms"] = large.ms(large.total);
     state.counters["test_1000_ms"] = test.ms(test.total);
@@ -289,6 +392,103 @@ void BM_Ratios(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Ratios)->Unit(benchmark::kMillisecond)->Iterations(7);
+
+// The statements captured, replayed bare on the file: each text prepared
+// once beforehand, its values bound, stepped through its rows. The first
+// `untimed` executions (a posting's first login) are replayed outside the
+// time. Returns the time; counts the statements SQLite refused.
+Clock::duration odtworz(const std::string& plik, const std::vector<Execution>& wykonania, std::size_t untimed,
+                        int& bledy) {
+    accountingdb::Db db(plik, false);  // the library's settings and collation
+    sqlite3* h = db.handle();
+    std::unordered_map<std::string, sqlite3_stmt*> gotowe;
+    for (const Execution& w : wykonania) {
+        if (gotowe.count(w.sql)) continue;
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v3(h, w.sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+        gotowe[w.sql] = s;
+    }
+    Clock::duration czas{};
+    auto start = Clock::now();
+    for (std::size_t i = 0; i < wykonania.size(); ++i) {
+        if (i == untimed) start = Clock::now();
+        const Execution& w = wykonania[i];
+        sqlite3_stmt* s = gotowe[w.sql];
+        if (!s) {
+            ++bledy;
+            continue;
+        }
+        for (const BoundValue& v : w.values) {
+            switch (v.type) {
+                case SQLITE_NULL: sqlite3_bind_null(s, v.position); break;
+                case SQLITE_INTEGER: sqlite3_bind_int64(s, v.position, v.integer); break;
+                case SQLITE_FLOAT: sqlite3_bind_double(s, v.position, v.real); break;
+                case SQLITE_TEXT:
+                    sqlite3_bind_text(s, v.position, v.bytes.data(), static_cast<int>(v.bytes.size()), SQLITE_STATIC);
+                    break;
+                default:
+                    sqlite3_bind_blob(s, v.position, v.bytes.data(), static_cast<int>(v.bytes.size()), SQLITE_STATIC);
+            }
+        }
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE) ++bledy;
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+    }
+    czas = Clock::now() - start;
+    for (auto& [sql, s] : gotowe) sqlite3_finalize(s);
+    return czas;
+}
+
+// range(0) positions, posted 1 000 times through one module (one process,
+// one object) against the same statements replayed bare.
+void BM_HostCall(benchmark::State& state) {
+    const int ile = static_cast<int>(state.range(0));
+    const std::string przez = "host_a" + std::to_string(ile), zapis = "host_c" + std::to_string(ile),
+                      goly = "host_b" + std::to_string(ile);
+    const std::string dane = swiat().folder + "data";
+    constexpr int kRazy = 1000;
+    swiat().modul->conn.setProvider("embedded");
+    std::string blad;
+    double ratio = 0, obiektMs = 0, golyMs = 0;
+    int bledy = 0;
+    for (auto _ : state) {
+        // The captured postings: a first one (its login derives the
+        // password's key) and the 1 000.
+        gExecutions.clear();
+        gBound.clear();
+        gCapture = true;
+        Posting zapisywany(ile, zapis.c_str());
+        blad += zapisywany.run();
+        const std::size_t poPierwszym = gExecutions.size();
+        for (int i = 0; i < kRazy; ++i) blad += zapisywany.run();
+        gCapture = false;
+        // The postings through the module, timed.
+        Posting mierzony(ile, przez.c_str());
+        blad += mierzony.run();
+        mierzony.total = {};
+        mierzony.count = 0;
+        for (int i = 0; i < kRazy; ++i) blad += mierzony.run();
+        const Clock::duration bare = odtworz(accountingdb::databaseFile(dane, goly), gExecutions, poPierwszym, bledy);
+        obiektMs = std::chrono::duration<double, std::milli>(mierzony.total).count();
+        golyMs = std::chrono::duration<double, std::milli>(bare).count();
+        ratio = golyMs > 0 ? obiektMs / golyMs : 0;
+        state.counters["statements_per_posting"] =
+            static_cast<double>(gExecutions.size() - poPierwszym) / kRazy;
+    }
+    swiat().modul->conn.setProvider("embedded-mierzony");
+    if (!blad.empty()) state.SkipWithError(blad.c_str());
+    state.counters["host_call_ratio"] = ratio;
+    state.counters["object_ms_per_posting"] = obiektMs / kRazy;
+    state.counters["bare_ms_per_posting"] = golyMs / kRazy;
+    state.counters["replay_errors"] = bledy;
+    gExecutions.clear();
+    gBound.clear();
+}
+
+BENCHMARK(BM_HostCall)->Arg(2)->Arg(20)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // One call with a packet of about `range(0)` MB, refused at the fiscal-year
 // lookup (a company the database lacks) after the packet has been read.

@@ -16,6 +16,19 @@ TEST(PasswordHashTest, MatchesPublishedVectors) {
     EXPECT_EQ(toHex(many.data(), many.size()), "4ddcd8f60b98be21830cee5ef22701f9641a4418d04c0414aeff08876b34ab56");
 }
 
+// A login row as databases made before the derivation moved to OpenSSL
+// store it: the same salt, key and iteration count still log in.
+TEST(PasswordHashTest, LoginStoredByEarlierBuildsStillVerifies) {
+    StoredPassword earlier{"5f0e3a9c1b7d24e8a6c3f19b0d4e7a21",
+                           "dd30bfd1878bec5b55e8bbbdd745a08f6509b390b1c293bf4853e22b12457e06", 60000};
+    EXPECT_EQ(earlier.iterations, kPasswordIterations);
+    EXPECT_TRUE(verifyPassword("Has\xc5\x82o-techniczne z ogonkami", earlier));
+    EXPECT_FALSE(verifyPassword("Haslo-techniczne z ogonkami", earlier));
+    StoredPassword fewer = earlier;
+    fewer.iterations = 59999;
+    EXPECT_FALSE(verifyPassword("Has\xc5\x82o-techniczne z ogonkami", fewer));
+}
+
 TEST(PasswordHashTest, StoredFormVerifiesOnlyTheSamePassword) {
     StoredPassword a = hashPassword("sekret");
     StoredPassword b = hashPassword("sekret");
