@@ -613,6 +613,11 @@ CREATE TABLE IF NOT EXISTS test_faults (
   nth INTEGER NOT NULL,
   message TEXT NOT NULL
 );
+CREATE TABLE IF NOT EXISTS test_crashes (
+  op TEXT NOT NULL COLLATE NOCASE,
+  nth INTEGER NOT NULL,
+  action TEXT NOT NULL
+);
 CREATE TABLE IF NOT EXISTS test_forced_answers (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   op TEXT NOT NULL COLLATE NOCASE,
@@ -672,6 +677,27 @@ std::string totalTriggers() {
            " DELETE FROM sumy_dokumentow WHERE id_dokumentu = OLD.id_dokumentu; END;";
 }
 
+// A file made before version 5: its sales-register table gets the export
+// register's two dates and takes the kind RSE. Widening a CHECK leaves every
+// stored row valid, so the table's definition is changed in place (the
+// procedure SQLite documents for it) instead of being copied.
+void takeExportRegisters(Db& db) {
+    for (const char* column : {"data_odprawy_celnej", "data_potw_odprawy"}) {
+        Stmt has(db, "SELECT count(*) FROM pragma_table_info('rejestry_sprzedazy') WHERE name = ?");
+        has.bind(1, Value(column));
+        if (has.step() && has.integer(0) == 0)
+            db.exec(std::string("ALTER TABLE rejestry_sprzedazy ADD COLUMN ") + column + " REAL");
+    }
+    Stmt version(db, "PRAGMA schema_version");
+    version.step();
+    const std::int64_t schema = version.integer(0);
+    db.exec("PRAGMA writable_schema = ON");
+    db.exec("UPDATE sqlite_master SET sql = replace(sql, 'CHECK (rodzaj IN (''RS'', ''RSW''))',"
+            " 'CHECK (rodzaj IN (''RS'', ''RSW'', ''RSE''))') WHERE type = 'table' AND name = 'rejestry_sprzedazy'");
+    db.exec("PRAGMA schema_version = " + std::to_string(schema + 1));
+    db.exec("PRAGMA writable_schema = OFF");
+}
+
 }  // namespace
 
 void applySchema(Db& db, DatabaseKind kind) {
@@ -684,6 +710,7 @@ void applySchema(Db& db, DatabaseKind kind) {
         if (before == 2)
             db.exec("INSERT OR REPLACE INTO sumy_dokumentow (id_dokumentu, suma_wn, suma_ma)"
                     " SELECT id_dokumentu, sum(kwota_wn), sum(kwota_ma) FROM ksiegowania GROUP BY id_dokumentu");
+        if (before >= 2 && before < 5) takeExportRegisters(db);
         if (kind == DatabaseKind::Test) db.exec(kTestTables);
         db.exec("DELETE FROM schemat");
         Stmt version(db, "INSERT INTO schemat (wersja, rodzaj) VALUES (?, ?)");

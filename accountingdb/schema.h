@@ -2,14 +2,15 @@
 // The schema of the embedded accounting database, in one place. Every
 // table is made with CREATE TABLE IF NOT EXISTS, so applying the schema to
 // a file of the same version adds what it lacks; the version says which
-// schema a file has. Files of version 1 kept amounts as reals, files of
-// versions 2 and 3 refuse the export register kind; none is opened any more.
+// schema a file has. Files of version 1 kept amounts as reals and are not
+// opened any more; an older file of a later version is brought up to date
+// when it is opened.
 #include "accountingdb/sqlite.h"
 
 namespace dravolen::accountingdb {
 
-constexpr int kSchemaVersion = 4;
-constexpr int kOldestSchemaVersion = 4;
+constexpr int kSchemaVersion = 5;
+constexpr int kOldestSchemaVersion = 2;
 
 // A production database holds the bookings only; a test database also has
 // the call journal, the injected failures and the forced answers. The kind

@@ -1,7 +1,10 @@
 #include "accountingdb/session.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <csignal>
 #include <filesystem>
 #include <mutex>
 #include <unordered_set>
@@ -10,6 +13,7 @@
 #include "accountingdb/handle_pool.h"
 #include "accountingdb/password.h"
 #include "accountingdb/schema.h"
+#include "accountingdb/test_control.h"
 #include "platform/ado/error.h"
 #include "platform/ado/param_values.h"
 #include "platform/text/codepage.h"
@@ -245,6 +249,16 @@ int EmbeddedSession::callCount(const std::string& op) {
 void EmbeddedSession::checkInjectedFailure(const std::string& op) {
     if (!isTest()) return;
     // Counting the calls is left out while nothing is injected for them.
+    Stmt crash(*db_, "SELECT 1 FROM test_crashes WHERE op = ? LIMIT 1");
+    crash.bind(1, Value(op));
+    if (crash.step()) {
+        Stmt here(*db_, "SELECT action FROM test_crashes WHERE op = ? AND nth = ? LIMIT 1");
+        here.bind(1, Value(op)).bind(2, Value(callCount(op)));
+        if (here.step()) {
+            if (here.text(0) == "exit") ::_exit(TestControl::kCrashExitCode);
+            ::raise(SIGSTOP);
+        }
+    }
     Stmt any(*db_, "SELECT 1 FROM test_faults WHERE op = ? LIMIT 1");
     any.bind(1, Value(op));
     if (!any.step()) return;

@@ -70,6 +70,18 @@ void TestControl::injectFailure(std::string_view procedure, int nth, std::string
 
 void TestControl::injectCommitFailure(int nth, std::string_view message) { injectFailure("COMMIT", nth, message); }
 
+void TestControl::injectCrash(std::string_view procedure, int nth) {
+    flushJournal();
+    exec("INSERT INTO test_crashes (op, nth, action) VALUES (?, ?, 'exit')",
+         {Value(std::string(procedure)), Value(nth)});
+}
+
+void TestControl::injectStop(std::string_view procedure, int nth) {
+    flushJournal();
+    exec("INSERT INTO test_crashes (op, nth, action) VALUES (?, ?, 'stop')",
+         {Value(std::string(procedure)), Value(nth)});
+}
+
 void TestControl::forceAnswer(std::string_view procedure, int nth, const ForcedAnswer& answer) {
     flushJournal();
     db_.exec("BEGIN IMMEDIATE");
@@ -107,8 +119,10 @@ void TestControl::clear() {
     flushJournal();
     pending_->clear();
     db_.exec(
-        "BEGIN IMMEDIATE; DELETE FROM test_journal; DELETE FROM test_journal_params; DELETE FROM test_faults; "
-        "DELETE FROM test_forced_answers; DELETE FROM test_forced_outputs; DELETE FROM test_forced_fields; "
+        "BEGIN IMMEDIATE; DELETE FROM test_journal; DELETE FROM test_journal_params; DELETE FROM "
+        "test_faults; DELETE FROM test_crashes; "
+        "DELETE FROM test_forced_answers; DELETE FROM test_forced_outputs; DELETE FROM "
+        "test_forced_fields; "
         "DELETE FROM test_forced_cells; COMMIT");
 }
 

@@ -53,6 +53,15 @@ public:
     void injectFailure(std::string_view procedure, int nth, std::string_view message);
     // The nth effective commit fails with message; its transaction stays open.
     void injectCommitFailure(int nth, std::string_view message);
+    // The process making the nth call of the procedure (or the nth
+    // effective commit, procedure "COMMIT") ends there with
+    // _exit(kCrashExitCode), as a crash would end it: nothing after it runs,
+    // its open transaction is left to the database.
+    static constexpr int kCrashExitCode = 86;
+    void injectCrash(std::string_view procedure, int nth);
+    // The process making that call stops itself there (SIGSTOP) and goes
+    // on when it is continued: a posting held in the middle.
+    void injectStop(std::string_view procedure, int nth);
     // The nth call answers this instead of running the procedure.
     void forceAnswer(std::string_view procedure, int nth, const ForcedAnswer& answer);
 

@@ -145,7 +145,8 @@ int sqlite3_clear_bindings(sqlite3_stmt* s) {
 }
 int sqlite3_step(sqlite3_stmt* s) {
     static auto own = sqliteOwn<int (*)(sqlite3_stmt*)>("sqlite3_step");
-    if (gCapture && !sqlite3_stmt_busy(s)) gExecutions.push_back({sqlite3_sql(s), gBound[s]});
+    // SQLite's own statements (reading the schema) have no text of ours.
+    if (gCapture && !sqlite3_stmt_busy(s) && sqlite3_sql(s)) gExecutions.push_back({sqlite3_sql(s), gBound[s]});
     return own(s);
 }
 }
@@ -450,7 +451,6 @@ void BM_HostCall(benchmark::State& state) {
                       goly = "host_b" + std::to_string(ile);
     const std::string dane = swiat().folder + "data";
     constexpr int kRazy = 1000;
-    swiat().modul->conn.setProvider("embedded");
     std::string blad;
     double ratio = 0, obiektMs = 0, golyMs = 0;
     int bledy = 0;
@@ -463,14 +463,14 @@ void BM_HostCall(benchmark::State& state) {
         Posting zapisywany(ile, zapis.c_str());
         blad += zapisywany.run();
         const std::size_t poPierwszym = gExecutions.size();
-        for (int i = 0; i < kRazy; ++i) blad += zapisywany.run();
+        for (int i = 0; i < kRazy && blad.empty(); ++i) blad += zapisywany.run();
         gCapture = false;
         // The postings through the module, timed.
         Posting mierzony(ile, przez.c_str());
         blad += mierzony.run();
         mierzony.total = {};
         mierzony.count = 0;
-        for (int i = 0; i < kRazy; ++i) blad += mierzony.run();
+        for (int i = 0; i < kRazy && blad.empty(); ++i) blad += mierzony.run();
         const Clock::duration bare = odtworz(accountingdb::databaseFile(dane, goly), gExecutions, poPierwszym, bledy);
         obiektMs = std::chrono::duration<double, std::milli>(mierzony.total).count();
         golyMs = std::chrono::duration<double, std::milli>(bare).count();
@@ -478,7 +478,6 @@ void BM_HostCall(benchmark::State& state) {
         state.counters["statements_per_posting"] =
             static_cast<double>(gExecutions.size() - poPierwszym) / kRazy;
     }
-    swiat().modul->conn.setProvider("embedded-mierzony");
     if (!blad.empty()) state.SkipWithError(blad.c_str());
     state.counters["host_call_ratio"] = ratio;
     state.counters["object_ms_per_posting"] = obiektMs / kRazy;

@@ -15,6 +15,7 @@
 #include "service/dokument_ksiegowy.h"
 #include "service/ksiegowanie.h"
 #include "service/kroki_silnika.h"
+#include "service/ksiegowanie_w_toku.h"
 #include "service/log.h"
 #include "service/pakiety.h"
 #include "service/sprawdzenia.h"
@@ -45,6 +46,14 @@ constexpr WersjaRejestruEksportowego kEksport_10_1_0 = [] {
 }();
 
 namespace {
+
+// A posting cut off by a crash is undone with the export register's deletion.
+void UsunRejestrWToku(service::TKsiegowanie& m, const service::ZamiarKsiegowania& z, std::string& blad) {
+    Value numer, dokument;
+    UsunRejestrEksportowy(m, z.idRejestru, z.idRok, numer, dokument, blad);
+}
+const service::RodzinaKsiegowan& kWToku =
+    service::ZarejestrujRodzine({"RejestrEksportowyKrokowo", &UsunRejestrWToku, nullptr});
 
 using ado::TRADOStoredProc;
 using datasets::TClientDataSet;
@@ -101,26 +110,16 @@ class KsiegowanieEksportu {
     // Every read-only refusal comes before the earlier register of a key is
     // deleted for its replacement; the writes follow the comparison.
     static std::span<const Krok> Kroki() {
+        using E = KsiegowanieEksportu;
         static constexpr Krok kroki[] = {
-            &KsiegowanieEksportu::SprawdzenieWersji,
-            &KsiegowanieEksportu::Identyfikatory,
-            &KsiegowanieEksportu::RodzajRejestru,
-            &KsiegowanieEksportu::Pakiet,
-            &KsiegowanieEksportu::RokObrotowy,
-            &KsiegowanieEksportu::KontrolaKlucza,
-            &KsiegowanieEksportu::SlownikRejestrow,
-            &KsiegowanieEksportu::SlownikDokumentow,
-            &KsiegowanieEksportu::MpzIMpk,
-            &KsiegowanieEksportu::Waluta,
-            &KsiegowanieEksportu::Zastapienie,
-            &KsiegowanieEksportu::WyborDokumentu,
-            &KsiegowanieEksportu::LogImportu,
-            &KsiegowanieEksportu::Porownanie,
-            &KsiegowanieEksportu::KontaIMpk,
-            &KsiegowanieEksportu::NowyDokument,
-            &KsiegowanieEksportu::Naglowek,
-            &KsiegowanieEksportu::Pozycje,
-            &KsiegowanieEksportu::Wynik,
+            // the call's values and the checks that write nothing
+            &E::SprawdzenieWersji, &E::Identyfikatory, &E::RodzajRejestru, &E::Pakiet, &E::RokObrotowy,
+            &E::PoczatekZapisow, &E::KontrolaKlucza, &E::SlownikRejestrow, &E::SlownikDokumentow, &E::MpzIMpk,
+            &E::Waluta,
+            // the replacement, the document's choice, the log and the comparison
+            &E::Zastapienie, &E::WyborDokumentu, &E::LogImportu, &E::Porownanie,
+            // the writes
+            &E::KontaIMpk, &E::ZapisyRejestru, &E::NowyDokument, &E::Naglowek, &E::Pozycje, &E::Wynik,
         };
         return kroki;
     }
@@ -195,6 +194,26 @@ class KsiegowanieEksportu {
         tekst("    pSPRZEDAWCA: ", p_.pSPRZEDAWCA);
         z.push_back(service::zrzut::Tekst("    pPozycje: ", p_.pPozycje));
         service::ZapiszLog(service::ZrzutParametrowLubBlad(text::cp1250ToUtf16(p_.plogin), z), v_.kontekst);
+    }
+
+    // --- the posting in progress, recorded before the writes
+    service::ZamiarKsiegowania Zamiar() const {
+        return service::ZamiarRejestru(v_.kontekst, p_.plogin, p_.pID_KLUCZ_OBCY.asString(), p_.pMPZ, p_.pID_FIRMY,
+                                       rodzaj_, idRejestru(), idRok_);
+    }
+    // Before the key check: what a crash cut off earlier is undone first.
+    bool PoczatekZapisow() {
+        const auto koniec = wToku_.Rozpocznij(Zamiar());
+        return !koniec || Koniec(*koniec);
+    }
+    // Before the document and the header: from here on the register of the
+    // identifier is this call's, and the document it creates or a
+    // replacement emptied is offered for deletion.
+    bool ZapisyRejestru() {
+        if (nowyDokument_) idNowegoDokumentu_ = w_.pID_DOKUMENTU_ALT.isNull() ? service::NowyGuid() : w_.pID_DOKUMENTU_ALT;
+        const Value dokument = nowyDokument_ ? idNowegoDokumentu_ : zastapiono_ ? w_.pID_DOKUMENTU_ALT : Value();
+        const auto koniec = wToku_.ZapisyRejestru(Zamiar(), dokument, false);
+        return !koniec || Koniec(*koniec);
     }
 
     // --- the call's values, its kind and packet, the fiscal year, the key
@@ -466,7 +485,7 @@ class KsiegowanieEksportu {
         return Sprobuj("Błąd podczas odczytywania parametrów dokumentu -> ", Log | Wycofaj, {}, [&] {
             // The document of the register's kind, in its currency.
             service::NowyDokumentKsiegowy dokument;
-            dokument.idDokumentuAlt = w_.pID_DOKUMENTU_ALT.isNull() ? service::NowyGuid() : w_.pID_DOKUMENTU_ALT;
+            dokument.idDokumentuAlt = idNowegoDokumentu_;
             dokument.idFirmy = p_.pID_FIRMY;
             dokument.idMpz = idMpz_;
             dokument.dataWystawienia = p_.pDATA_WYSTAWIENIA_DOK;
@@ -611,9 +630,10 @@ class KsiegowanieEksportu {
 
     // Working values of the call: the packet's own copy, the kind, the
     // identifiers looked up, the kept number, and how far the call went.
+    service::KsiegowanieWToku wToku_{m_, kWToku};
     std::unique_ptr<TClientDataSet> pozycje_;
     std::string rodzaj_;
-    Value idImportu_, numerRejestru_, idMpz_, idMpk_, idRejestruSlownik_;
+    Value idImportu_, numerRejestru_, idMpz_, idMpk_, idRejestruSlownik_, idNowegoDokumentu_;
     std::int32_t idRok_ = 0;
     bool zastapienie_ = false, zastapiono_ = false;  // the key's register to replace; replaced
     bool nowyDokument_ = false, dokumentUtworzony_ = false, naglowekZapisany_ = false;

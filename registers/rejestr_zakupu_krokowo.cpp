@@ -13,8 +13,9 @@
 #include "registers/usuwanie_rejestru_zakupu.h"
 #include "registers/wiersz_pozycji_zakupu.h"
 #include "service/dokument_ksiegowy.h"
-#include "service/ksiegowanie.h"
 #include "service/kroki_silnika.h"
+#include "service/ksiegowanie.h"
+#include "service/ksiegowanie_w_toku.h"
 #include "service/log.h"
 #include "service/pakiety.h"
 #include "service/sprawdz_iban.h"
@@ -94,6 +95,16 @@ constexpr WersjaRejestruZakupu kZakup_13_5_0 =
 
 namespace {
 
+// A posting cut off by a crash is undone with the register deletion of its kind.
+void UsunRejestrWToku(service::TKsiegowanie& m, const service::ZamiarKsiegowania& z,
+                      std::string& blad) {
+    Value numer, dokument;
+    (z.rodzaj == "RZW" ? UsunRejestrZakupuWew : UsunRejestrZakupu)(m, z.idRejestru, z.idRok, numer,
+                                                                   dokument, blad);
+}
+const service::RodzinaKsiegowan& kWToku =
+    service::ZarejestrujRodzine({"RejestrZakupuKrokowo", &UsunRejestrWToku, nullptr});
+
 using ado::TRADOStoredProc;
 using datasets::TClientDataSet;
 
@@ -130,6 +141,7 @@ class KsiegowanieZakupu {
             &KsiegowanieZakupu::RokObrotowy,
             &KsiegowanieZakupu::MpzPrzedStraznikiem,
             &KsiegowanieZakupu::StraznikPrzelewu,
+            &KsiegowanieZakupu::PoczatekZapisow,
             &KsiegowanieZakupu::KontrolaKlucza,
             &KsiegowanieZakupu::Slownik,
             &KsiegowanieZakupu::MpzPoSlowniku,
@@ -140,6 +152,7 @@ class KsiegowanieZakupu {
             &KsiegowanieZakupu::Zastapienie,
             &KsiegowanieZakupu::Konta,
             &KsiegowanieZakupu::RachunekBankowy,
+            &KsiegowanieZakupu::ZapisyRejestru,
             &KsiegowanieZakupu::NowyDokument,
             &KsiegowanieZakupu::Naglowek,
             &KsiegowanieZakupu::Pozycje,
@@ -343,6 +356,33 @@ class KsiegowanieZakupu {
         } catch (const std::exception& e) {
             return Koniec(cp("Błąd podczas sprawdzania przelewu -> ") + e.what());
         }
+    }
+
+    // --- the posting in progress, recorded before the writes
+    service::ZamiarKsiegowania Zamiar() const {
+        return service::ZamiarRejestru(v_.kontekst, p_.plogin, idRejestru(), p_.pMPZ, p_.pID_FIRMY,
+                                       rodzaj_, idRejestru(), idRok_);
+    }
+
+    // Before the key check: what a crash cut off earlier is undone first,
+    // so that the check does not find a half-written register.
+    bool PoczatekZapisow() {
+        const auto koniec = wToku_.Rozpocznij(Zamiar());
+        return !koniec || Koniec(*koniec);
+    }
+
+    // Before the document and the header: from here on the register of the
+    // identifier is this call's; the document it creates or a replacement
+    // emptied is offered for deletion, as the compensation offers it.
+    bool ZapisyRejestru() {
+        if (nowyDokument_)
+            idNowegoDokumentu_ =
+                w_.pID_DOKUMENTU_ALT.isNull() ? service::NowyGuid() : w_.pID_DOKUMENTU_ALT;
+        const Value dokument = nowyDokument_ ? idNowegoDokumentu_
+                               : zastapiono_ ? w_.pID_DOKUMENTU_ALT
+                                             : Value();
+        const auto koniec = wToku_.ZapisyRejestru(Zamiar(), dokument, false);
+        return !koniec || Koniec(*koniec);
     }
 
     // The key is answered at once; the earlier register of a key posted
@@ -642,7 +682,7 @@ class KsiegowanieZakupu {
         if (!nowyDokument_) return true;
         try {
             service::NowyDokumentKsiegowy d;
-            d.idDokumentuAlt = w_.pID_DOKUMENTU_ALT.isNull() ? service::NowyGuid() : w_.pID_DOKUMENTU_ALT;
+            d.idDokumentuAlt = idNowegoDokumentu_;
             d.idFirmy = p_.pID_FIRMY;
             d.idMpz = idMpz_;
             d.dataWystawienia = p_.pDATA_WYSTAWIENIA_DOK;
@@ -881,8 +921,10 @@ class KsiegowanieZakupu {
     bool rachunekSprawdzony_ = false;
     bool nowyDokument_ = false;
     bool dokumentUtworzony_ = false;
+    Value idNowegoDokumentu_;
     bool naglowekZapisany_ = false;
     std::unique_ptr<TClientDataSet> pozycje_;
+    service::KsiegowanieWToku wToku_{m_, kWToku};
 };
 
 }  // namespace

@@ -13,8 +13,9 @@
 #include "platform/text/oledate.h"
 #include "sales/usuwanie_rejestru.h"
 #include "sales/wiersze_sprzedazy.h"
-#include "service/ksiegowanie.h"
 #include "service/kroki_silnika.h"
+#include "service/ksiegowanie.h"
+#include "service/ksiegowanie_w_toku.h"
 #include "service/log.h"
 #include "service/pakiety.h"
 #include "service/sprawdzenia.h"
@@ -111,6 +112,21 @@ constexpr WersjaRejestruSprzedazy kWersja_12_1_0 =
     });
 
 namespace {
+
+// A posting cut off by a crash is undone with the deletions of the
+// compensations: the postings of the key, then the register of its kind.
+void UsunRejestrWToku(service::TKsiegowanie& m, const service::ZamiarKsiegowania& z,
+                      std::string& blad) {
+    Value numer, dokument, mpz;
+    (z.rodzaj == "RSW" ? service::UsunRejestrSprzedazyWew : service::UsunRejestrSprzedazy)(
+        m, blad, z.idRejestru, z.idRok, numer, dokument, mpz);
+}
+void UsunKsiegowaniaWToku(service::TKsiegowanie& m, const service::ZamiarKsiegowania& z,
+                          std::string& blad) {
+    service::UsunKsiegowanieRejestru(m, blad, Value(z.klucz), z.mpz);
+}
+const service::RodzinaKsiegowan& kWToku = service::ZarejestrujRodzine(
+    {"RejestrSprzedazyKrokowo", &UsunRejestrWToku, &UsunKsiegowaniaWToku});
 
 using ado::TRADOStoredProc;
 using datasets::TClientDataSet;
@@ -248,11 +264,13 @@ class KsiegowanieKrokowe {
             &KsiegowanieKrokowe::RokObrotowy,
             &KsiegowanieKrokowe::SumyIDatyKorekty,
             &KsiegowanieKrokowe::MiejsceZysku,
+            &KsiegowanieKrokowe::PoczatekZapisow,
             &KsiegowanieKrokowe::KontrolaKlucza,
             &KsiegowanieKrokowe::PorownanieZRejestrem,
             &KsiegowanieKrokowe::ParametryDokumentu,
             &KsiegowanieKrokowe::WierszLoguImportu,
             &KsiegowanieKrokowe::KontaIMpk,
+            &KsiegowanieKrokowe::ZapisyRejestru,
             &KsiegowanieKrokowe::NowyDokument,
             &KsiegowanieKrokowe::NaglowekRejestru,
             &KsiegowanieKrokowe::Pozycje,
@@ -447,6 +465,36 @@ class KsiegowanieKrokowe {
         w_.pID_REJESTRU_ALT = sp.param("@P_ID_REJESTRU_ALT");
         if (w_.pID_REJESTRU_ALT.isNull())
             throw ConversionError("Could not convert variant of type (Null) into type (String)");
+    }
+
+    // --- the posting in progress, recorded before the first write
+    service::ZamiarKsiegowania Zamiar() const {
+        return service::ZamiarRejestru(
+            v_.kontekst, p_.plogin,
+            p_.pID_KLUCZ_OBCY.isNull() ? std::string() : p_.pID_KLUCZ_OBCY.asString(), p_.pMPZ,
+            p_.pID_FIRMY, rodzaj_, idRejestru(), idRok_);
+    }
+
+    // Before the key check: what a crash cut off earlier is undone first,
+    // so that the check does not find a half-written register.
+    bool PoczatekZapisow() {
+        const auto koniec = wToku_.Rozpocznij(Zamiar());
+        return !koniec || Koniec(*koniec);
+    }
+
+    // Before the document and the header: from here on the register of
+    // the identifier is this call's; the document it creates or a
+    // replacement emptied is offered for deletion, and the key's postings
+    // go when the call writes or updates postings.
+    bool ZapisyRejestru() {
+        if (nowyDokument_)
+            idNowegoDokumentu_ = w_.pID_DOKUMENTU_ALT.isNull() ? nowyGuid() : w_.pID_DOKUMENTU_ALT;
+        const Value dokument = nowyDokument_   ? idNowegoDokumentu_
+                               : aktualizacja_ ? w_.pID_DOKUMENTU_ALT
+                                               : Value();
+        const auto koniec = wToku_.ZapisyRejestru(
+            Zamiar(), dokument, obslugaKsiegowan() || (jestRS() && aktualizacje_));
+        return !koniec || Koniec(*koniec);
     }
 
     bool KontrolaKlucza() {  // step 11, key check
@@ -736,7 +784,7 @@ class KsiegowanieKrokowe {
     bool NowyDokument() {  // step 19, new accounting document
         if (!nowyDokument_) return true;
         try {
-            const Value id = w_.pID_DOKUMENTU_ALT.isNull() ? nowyGuid() : w_.pID_DOKUMENTU_ALT;
+            const Value id = idNowegoDokumentu_;
             TRADOStoredProc& sp = m_.sp("spDodajDokumentKsiegowy_5_8_0");
             sp.beginExecution();
             sp.setParam("@ID_DOKUMENTU_ALT", id);
@@ -997,7 +1045,9 @@ class KsiegowanieKrokowe {
     Value idRejestruSlownik_;
     Value idMpk_;
     bool nowyDokument_ = false;
+    Value idNowegoDokumentu_;
     bool naglowekZapisany_ = false;
+    service::KsiegowanieWToku wToku_{m_, kWToku};
 
     std::unique_ptr<TClientDataSet> pozycje_, ksiegowania_, transakcjePowiazane_, aktualizacje_;
 };

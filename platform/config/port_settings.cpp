@@ -152,6 +152,12 @@ PortSettings loadPortSettings(const std::string& libraryFolder) {
     if (dataFolder.empty()) dataFolder = "data";
     s.dataFolder = dataFolder.front() == '/' ? dataFolder : joinPath(libraryFolder, dataFolder);
 
+    // The postings in progress: a relative file is taken relative to the
+    // library's folder, as the data folder.
+    std::string intentFile = value("INTENT_FILE", false).value_or("");
+    if (intentFile.empty()) intentFile = "dravolen-intents.sqlite";
+    s.intentFile = intentFile.front() == '/' ? intentFile : joinPath(libraryFolder, intentFile);
+
     s.techLogin = value("TECH_LOGIN", true).value_or("");
     s.techPassword = value("TECH_PASSWORD", true).value_or("");
     if (auto driver = value("ODBC_DRIVER", false); driver && !driver->empty()) s.odbcDriver = *driver;

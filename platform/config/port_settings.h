@@ -1,7 +1,7 @@
 #pragma once
 // Settings of this port that VamFK.ini does not hold: which database provider
 // serves the connection, where the embedded databases live, the technical
-// database login and the ODBC driver.
+// database login, the ODBC driver and the file of the postings in progress.
 //
 // They come from dravolen.conf, section [dravolen] (path: DRAVOLEN_CONFIG,
 // else beside the library), and each key can be overridden by an
@@ -24,6 +24,9 @@ struct PortSettings {
     std::string techLogin;         // empty when not configured
     std::string techPassword;      // empty when not configured; never shown
     std::string odbcDriver = "FreeTDS";
+    // The SQLite file recording the postings in progress on this machine
+    // (INTENT_FILE; default dravolen-intents.sqlite beside the library).
+    std::string intentFile;
     // Why the file's TECH_LOGIN/TECH_PASSWORD were not used; empty otherwise.
     std::string secretsIgnoredReason;
     // Where each key's value came from: "DRAVOLEN_KEY in the environment" or

@@ -47,7 +47,7 @@ TEST_F(DatabaseKindTest, TheKindIsRecordedInTheFileAndOnlyATestDatabaseHasTheTes
         std::string name, kind;
         std::int64_t testTables;
     };
-    for (const Case& c : {Case{kProduction, "produkcyjna", 0}, Case{kDatabase, "testowa", 7}}) {
+    for (const Case& c : {Case{kProduction, "produkcyjna", 0}, Case{kDatabase, "testowa", 8}}) {
         SCOPED_TRACE(c.name);
         TestControl control(fileOf(c.name));
         EXPECT_EQ(control.query("SELECT rodzaj FROM schemat").rows.at(0).at(0), Value(c.kind));

@@ -15,7 +15,7 @@ using dravolen::testing::TempFolder;
 
 namespace {
 
-constexpr const char* kKeys[] = {"CONFIG", "PROVIDER", "DATA_FOLDER", "TECH_LOGIN", "TECH_PASSWORD", "ODBC_DRIVER"};
+constexpr const char* kKeys[] = {"CONFIG", "PROVIDER", "DATA_FOLDER", "TECH_LOGIN", "TECH_PASSWORD", "ODBC_DRIVER", "INTENT_FILE"};
 
 // A library folder of its own, with no DRAVOLEN_* variable set.
 class PortSettingsTest : public ::testing::Test {
@@ -37,6 +37,7 @@ TEST_F(PortSettingsTest, WithoutFileEverythingHasItsDefaultAndNoSecrets) {
     EXPECT_EQ(s.configFile, tmp.file("dravolen.conf"));
     EXPECT_EQ(s.provider, Provider::Embedded);
     EXPECT_EQ(s.dataFolder, tmp.file("data"));
+    EXPECT_EQ(s.intentFile, tmp.file("dravolen-intents.sqlite")) << "beside the library";
     EXPECT_EQ(s.odbcDriver, "FreeTDS");
     EXPECT_EQ(s.techLogin, "");
     EXPECT_EQ(s.techPassword, "");
@@ -44,11 +45,14 @@ TEST_F(PortSettingsTest, WithoutFileEverythingHasItsDefaultAndNoSecrets) {
 }
 
 TEST_F(PortSettingsTest, PrivateFileGivesAllKeys) {
-    writeConf("PROVIDER=odbc\nDATA_FOLDER=/srv/fk\nTECH_LOGIN=tech\nTECH_PASSWORD=s3cret\nODBC_DRIVER=ODBC 18\n", 0600);
+    writeConf("PROVIDER=odbc\nDATA_FOLDER=/srv/fk\nTECH_LOGIN=tech\nTECH_PASSWORD=s3cret\nODBC_DRIVER=ODBC 18\n"
+              "INTENT_FILE=/var/lib/dravolen/w-toku.sqlite\n",
+              0600);
     const PortSettings s = loadPortSettings(tmp.folder());
     EXPECT_TRUE(s.configFileFound);
     EXPECT_EQ(s.provider, Provider::Odbc);
     EXPECT_EQ(s.dataFolder, "/srv/fk");
+    EXPECT_EQ(s.intentFile, "/var/lib/dravolen/w-toku.sqlite");
     EXPECT_EQ(s.techLogin, "tech");
     EXPECT_EQ(s.techPassword, "s3cret");
     EXPECT_EQ(s.odbcDriver, "ODBC 18");
@@ -86,12 +90,13 @@ TEST_F(PortSettingsTest, EnvironmentOverridesTheFile) {
 
 TEST_F(PortSettingsTest, ConfigPathFromEnvironmentAndRelativeDataFolder) {
     TempFolder other;
-    const std::string conf = other.write("my.conf", "[DRAVOLEN]\ndata_folder=db\n", 0600);
+    const std::string conf = other.write("my.conf", "[DRAVOLEN]\ndata_folder=db\nintent_file=run/w-toku.sqlite\n", 0600);
     ::setenv("DRAVOLEN_CONFIG", conf.c_str(), 1);
     const PortSettings s = loadPortSettings(tmp.folder());
     EXPECT_EQ(s.configFile, conf);
     EXPECT_TRUE(s.configFileFound);
     EXPECT_EQ(s.dataFolder, tmp.file("db")) << "relative to the library folder";
+    EXPECT_EQ(s.intentFile, tmp.file("run/w-toku.sqlite")) << "relative to the library folder";
 }
 
 TEST_F(PortSettingsTest, UnknownProviderIsRefused) {

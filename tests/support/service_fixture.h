@@ -26,12 +26,15 @@ protected:
     static constexpr const char* kDatabase = "ksiegi";
     static constexpr const char* kTechLogin = "dravolen_tech";
     static constexpr const char* kTechPassword = "0123456789abcdef0123456789abcdef0123";
+    // The postings in progress of the test's own world.
+    static constexpr const char* kIntentFile = "dravolen-intents.sqlite";
 
     void SetUp() override {
         ::setenv("DRAVOLEN_REGISTRY", dir.file("registry").c_str(), 1);
         ::setenv("DRAVOLEN_CONFIG", dir.file("dravolen.conf").c_str(), 1);
         dir.write("dravolen.conf",
-                  "[dravolen]\nPROVIDER=embedded\nDATA_FOLDER=" + dir.file("data") + "\nTECH_LOGIN=" + kTechLogin +
+                  "[dravolen]\nPROVIDER=embedded\nDATA_FOLDER=" + dir.file("data") +
+                      "\nINTENT_FILE=" + dir.file(kIntentFile) + "\nTECH_LOGIN=" + kTechLogin +
                       "\nTECH_PASSWORD=" + kTechPassword + "\n",
                   0600);
         writeIni("ZAPISAC_BLAD_DO_PLIKU=T\r\nTESTOWANIE=N\r\nCZY_DEBUGOWANIE=N\r\nZAPISAC_LOG_DO_BAZY=N\r\n");
