@@ -106,6 +106,16 @@ struct Eksport {
     Value& operator[](const std::string& nazwa) { return p[nazwa]; }
 };
 
+// The call's parameters that the method has.
+inline std::map<std::string, Value> argumentyEksportu(const std::string& metoda, const Eksport& e) {
+    const com::MethodDescription* opis = service::IKsiegowanie::description().findByName(std::string_view(metoda));
+    std::map<std::string, Value> argumenty;
+    if (opis)
+        for (const auto& [nazwa, wartosc] : e.p)
+            if (opis->paramIndex(text::utf8ToUtf16(nazwa)) >= 0) argumenty[nazwa] = wartosc;
+    return argumenty;
+}
+
 class EksportTest : public ServiceTest {
   protected:
     void SetUp() override {
@@ -115,12 +125,7 @@ class EksportTest : public ServiceTest {
     }
     // Sends the call with the parameters the method has.
     Wywolanie wyslij(const std::string& metoda, const Eksport& e) {
-        const com::MethodDescription* opis = service::IKsiegowanie::description().findByName(std::string_view(metoda));
-        std::map<std::string, Value> argumenty;
-        if (opis)
-            for (const auto& [nazwa, wartosc] : e.p)
-                if (opis->paramIndex(text::utf8ToUtf16(nazwa)) >= 0) argumenty[nazwa] = wartosc;
-        return testing::wywolaj(object, metoda, argumenty);
+        return testing::wywolaj(object, metoda, argumentyEksportu(metoda, e));
     }
     Value jedna(const std::string& sql, const std::vector<Value>& params = {}) {
         auto rows = control().query(sql, params);

@@ -430,3 +430,34 @@ TEST_F(RejestrEksportowy, DocumentHoldingAnExportRegisterIsNotEmpty) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file of the schema before export registers (its sales-register table
+// refuses the kind RSE and lacks the customs dates) is brought up to date
+// when the next call opens it.
+TEST_F(RejestrEksportowy, FileOfAnEarlierSchemaTakesExportRegisters) {
+    {
+        dravolen::accountingdb::Db db(databaseFile, false);
+        db.exec("ALTER TABLE rejestry_sprzedazy DROP COLUMN data_odprawy_celnej");
+        db.exec("ALTER TABLE rejestry_sprzedazy DROP COLUMN data_potw_odprawy");
+        dravolen::accountingdb::Stmt wersja(db, "PRAGMA schema_version");
+        ASSERT_TRUE(wersja.step());
+        const auto schemat = wersja.integer(0);
+        db.exec("PRAGMA writable_schema = ON");
+        db.exec("UPDATE sqlite_master SET sql = replace(sql, '''RS'', ''RSW'', ''RSE''', '''RS'', ''RSW''')"
+                " WHERE name = 'rejestry_sprzedazy'");
+        db.exec("PRAGMA schema_version = " + std::to_string(schemat + 1));
+        db.exec("PRAGMA writable_schema = OFF");
+        db.exec("UPDATE schemat SET wersja = 4");
+    }
+    EXPECT_ANY_THROW(control().exec("INSERT INTO rejestry_sprzedazy (id_rejestru_alt, rodzaj, id_firmy)"
+                                    " VALUES ('{E5E00009-0000-4000-8000-000000000001}', 'RSE', 1)"));
+    auto o = wyslij(k960, Eksport{});
+    EXPECT_EQ(o.blad, "");
+    EXPECT_EQ(o.wynik, 0);
+    EXPECT_EQ(ile("SELECT count(*) FROM rejestry_sprzedazy WHERE rodzaj = 'RSE' AND data_potw_odprawy IS NOT NULL"), 1);
+    EXPECT_EQ(ile("SELECT max(wersja) FROM schemat"), 5);
+}
+
+}  // namespace
