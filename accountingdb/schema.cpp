@@ -474,6 +474,11 @@ CREATE TABLE IF NOT EXISTS dokumenty_magazynowe_hurt (
   typ_dokumentu_powiazanego TEXT,
   data_dokumentu_powiazanego REAL
 );
+-- Keys whose warehouse postings were cancelled, with how many there were.
+CREATE TABLE IF NOT EXISTS anulowania_dm (
+  id_klucz_obcy TEXT PRIMARY KEY,
+  liczba_ksiegowan INTEGER NOT NULL
+);
 -- Card payments of a document, as the trade system hands them over.
 CREATE TABLE IF NOT EXISTS platnosci_kartami (
   id_dokumentu_alt TEXT PRIMARY KEY,

@@ -2,11 +2,19 @@
 // Bodies of the document posting methods of IKsiegowanie: the rows of the
 // methods posted by one procedure (service/jedna_procedura.h) and the
 // engines whose parameters come by name (service/interface/parametry_metod.h).
+#include "documents/aktualizacja_transakcji.h"
 #include "documents/dokument_magazynowy_krokowo.h"
 #include "documents/faktury_rozliczeniowe.h"
+#include "documents/noty_opakowan.h"
 #include "documents/wyciag_bankowy.h"
+#include "sales/pakiety_faktur.h"
 #include "service/interface/parametry_metod.h"
 #include "service/jedna_procedura.h"
+
+namespace dravolen::documents {
+// HurtDokumentMagazynowyAnuluj: rows of WierszAnulowania, a key each.
+extern const sales::OpisWierszyFaktur kAnulowanieDM;
+}  // namespace dravolen::documents
 
 namespace dravolen::service::metody {
 
@@ -23,6 +31,20 @@ DRAVOLEN_CIALO_JEDNEJ_PROCEDURY(HurtDokumentMagazynowyDodaj_16_6_0,
                                 WierszDokumentuMagazynowegoHurt(WersjaDokumentuMagazynowegoHurt::V16_6_0))
 DRAVOLEN_CIALO_JEDNEJ_PROCEDURY(VamtelDokumentMagazynowyDodaj,
                                 WierszDokumentuMagazynowegoHurt(WersjaDokumentuMagazynowegoHurt::Vamtel))
+
+// The cancellation of warehouse postings, key by key.
+DRAVOLEN_CIALO_METODY(HurtDokumentMagazynowyAnuluj, sales::ParametryPakietuFaktur, sales::WyjsciaPakietuFaktur,
+                      sales::PrzejdzWierszeFaktur, documents::kAnulowanieDM)
+
+// Returnable-packaging notes.
+DRAVOLEN_CIALO_METODY(HurtNotyOpakowanZwrotnychDodaj, documents::ParametryNotyOpakowan,
+                      documents::WyjsciaDokumentuMagazynowego, documents::DodajNoteOpakowan,
+                      "HurtNotyOpakowanZwrotnychDodaj")
+
+// Transaction updates of booked postings.
+DRAVOLEN_CIALO_METODY(HurtAktualizujTransakcje, documents::ParametryAktualizacjiTransakcji,
+                      documents::WyjsciaAktualizacjiTransakcji, documents::AktualizujTransakcje,
+                      "HurtAktualizujTransakcje")
 
 // Card payments and the payment split.
 const WierszJednejProcedury& WierszPlatnosciKartami();

@@ -90,8 +90,15 @@ void PrzejdzWierszeFaktur(TKsiegowanie& m, const OpisWierszyFaktur& o, const Par
         return Zwroc(w, blad, service::WynikBlad);
 
     TClientDataSet& cds = m.cds;
-    try {
+    if (o.wymaganePola) {
+        // Read and checked outside the handling: its failure is the call's.
         service::WczytajPakiet(cds, dane);
+        if (!service::PakietPusty(cds))
+            for (const char* pole : *o.wymaganePola)
+                if (cds.FindField(pole) < 0) cds.FieldByName(pole);
+    }
+    try {
+        if (!o.wymaganePola) service::WczytajPakiet(cds, dane);
         if (service::PakietPusty(cds)) return Zwroc(w, cp("Strumień jest pusty"), service::WynikBlad);
         for (cds.First(); !cds.Eof(); cds.Next()) {
             try {

@@ -5,6 +5,7 @@
 // the packet answered with the change log of the edits), and the invoices
 // issued to fiscal receipts (no transactions, stopping at the first failure).
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
 
 #include "service/interface/parametry_metod.h"
@@ -46,6 +47,10 @@ struct OpisWierszyFaktur {
     // Sets the parameters from the current row of the module's cds, runs
     // the procedure in a transaction and writes what it answers into the row.
     void (*wiersz)(service::TKsiegowanie& m, const ParametryPakietuFaktur& p);
+    // A packet that cannot be read, or that lacks one of these fields, fails
+    // the call itself before any row is handled (nullptr: the packet's
+    // failures are answered as failures outside the rows).
+    const std::initializer_list<const char*>* wymaganePola = nullptr;
 };
 
 // HurtRejestrSprzedazyAnuluj: rows of WierszAnulowania.

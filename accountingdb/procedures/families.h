@@ -48,7 +48,8 @@ void registerProtocolProcedures(Catalogue& c);
 // The contractor dictionary of the sibling contractor service.
 void registerContractorProcedures(Catalogue& c);
 
-// The list of postings named by a transaction-update packet.
+// Transaction updates: the list of postings an update packet names, and
+// the update of one posting.
 void registerTransactionUpdateProcedures(Catalogue& c);
 // The purchase registers, their document lookups, suppliers' bank
 // accounts, transfers and sellers.
@@ -72,7 +73,8 @@ void registerXmlRequestProcedures(Catalogue& c);
 void registerExportRegisterProcedures(Catalogue& c);
 // The check of a settlement invoice's postings.
 void registerSettlementInvoiceProcedures(Catalogue& c);
-// Warehouse documents posted by one procedure, the sibling system's included.
+// Warehouse documents posted by one procedure, the sibling system's
+// included, and the cancellation of a key's warehouse postings.
 void registerWarehouseSingleProcedures(Catalogue& c);
 // Card payments of a document and the payment split.
 void registerPaymentProcedures(Catalogue& c);

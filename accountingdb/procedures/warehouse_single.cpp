@@ -1,4 +1,5 @@
-// Warehouse documents posted by one procedure: DODAJ_DOKUMENT_MAGAZYNOWY_HURT
+// Warehouse documents posted by one procedure, and their cancellation by
+// key (API_ANULUJ_DM): DODAJ_DOKUMENT_MAGAZYNOWY_HURT
 // books the trade system's packet of posting lines under the caller's key,
 // DODAJ_DOKUMENT_MAGAZYNOWY_VAMTEL the sibling system's document as one
 // accounting document. Both book into the tables of the step-by-step
@@ -231,9 +232,40 @@ void addWarehouseVamtel(ProcCall& call) {
     call.setReturn(document ? kReplaced : kAdded);
 }
 
+// The cancellation of a key's warehouse postings: they leave the ledger
+// (as API_USUN_DM removes them) and the key is recorded as cancelled.
+// @STATUS: "OK" cancelled now, "ANUL" cancelled before, "BRAK" the key has
+// no warehouse postings.
+void cancelWarehouseKey(ProcCall& call) {
+    const Value& key = call.arg("@ID_KLUCZ_OBCY");
+    if (key.isNull()) raiseError(cp("Klucz obcy jest wymagany"));
+    Stmt cancelled(call.db(), "SELECT count(*) FROM anulowania_dm WHERE id_klucz_obcy = ?");
+    cancelled.bind(1, key);
+    if (cancelled.step() && cancelled.integer(0) > 0) {
+        call.setOutput("@STATUS", Value("ANUL"));
+        return;
+    }
+    Stmt postings(call.db(),
+                  "SELECT count(*) FROM ksiegowania k JOIN dok_ksieg d ON d.id_dokumentu = k.id_dokumentu"
+                  " WHERE d.typ = 'DP' AND (k.id_klucz_obcy = ?1 OR k.id_ksiegowania_alt IN"
+                  " (SELECT id_ksiegowania_alt FROM klucze_obce WHERE id_klucz_obcy = ?1))");
+    postings.bind(1, key);
+    const std::int64_t count = postings.step() ? postings.integer(0) : 0;
+    if (count == 0) {
+        call.setOutput("@STATUS", Value("BRAK"));
+        return;
+    }
+    InnerCall(call, "API_USUN_DM", {{"@ID_KLUCZ_OBCY", key}});
+    Stmt record(call.db(), "INSERT INTO anulowania_dm (id_klucz_obcy, liczba_ksiegowan) VALUES (?, ?)");
+    record.bind(1, key).bind(2, Value(count));
+    record.run();
+    call.setOutput("@STATUS", Value("OK"));
+}
+
 }  // namespace
 
 void registerWarehouseSingleProcedures(Catalogue& c) {
+    c.addProcedure("API_ANULUJ_DM", "@ID_KLUCZ_OBCY guid, @STATUS str(5) io", cancelWarehouseKey);
     c.addProcedure("DODAJ_DOKUMENT_MAGAZYNOWY_HURT",
                    "@P_DANE str(max), @P_ID_FIRMY int, @P_MPZ str(10), @P_ID_KLUCZ_OBCY guid, @P_AKTUALIZUJ str(1),"
                    " @P_SPRZEDAWCA str(30), @P_DOKUMENTY_PRZYJECIA str(max), @P_TYP_DOKUMENTU_POWIAZANEGO str(2),"

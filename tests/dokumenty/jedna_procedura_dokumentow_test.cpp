@@ -3,6 +3,7 @@
 // payments and the payment split. Each hands its values, unchanged, to its
 // one procedure, answers by its rule, and the procedure books what a later
 // read finds.
+#include "platform/datasets/client_dataset.h"
 #include "tests/dokumenty/dokumenty_fixture.h"
 
 namespace dravolen::testing {
@@ -338,6 +339,89 @@ TEST_F(JednaProceduraDokumentow, TheTwoPaymentMethodsAnswerZeroWhateverTheProced
         EXPECT_EQ(w.wynik, -1);
         EXPECT_EQ(w.blad, std::string(p.prefiks) + "odmowa bazy");
         EXPECT_TRUE(wycofanoTransakcje());
+    }
+}
+
+// The cancellation packet: a row per key, with or without its BLAD field.
+std::string anulowanie(const std::vector<std::string>& klucze, bool zBledem = true) {
+    std::string f = "<FIELD attrname=\"ID_KLUCZ_OBCY\" fieldtype=\"string\" WIDTH=\"38\"/>"
+                    "<FIELD attrname=\"NUMER\" fieldtype=\"i4\"/>";
+    if (zBledem) f += "<FIELD attrname=\"BLAD\" fieldtype=\"string\" WIDTH=\"255\"/>";
+    std::string r;
+    int nr = 0;
+    for (const auto& k : klucze) r += "<ROW ID_KLUCZ_OBCY=\"" + k + "\" NUMER=\"" + std::to_string(++nr) + "\"/>";
+    return "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>" + f +
+           "</FIELDS><PARAMS/></METADATA><ROWDATA>" + r + "</ROWDATA></DATAPACKET>";
+}
+
+class AnulowanieDM : public JednaProceduraDokumentow {
+protected:
+    static constexpr const char* kDrugi = "{6E8F1A04-0000-4000-8000-0000000000E3}";
+    static constexpr const char* kBez = "{6E8F1A04-0000-4000-8000-0000000000E4}";
+    void SetUp() override {
+        JednaProceduraDokumentow::SetUp();
+        for (const char* klucz : {kKlucz, kDrugi}) {
+            auto a = magazynowy("13_5_0", danePakietu());
+            a["pID_KLUCZ_OBCY"] = Value(klucz);
+            ASSERT_EQ(dm("13_5_0", a).wynik, 0);
+        }
+        control().clear();
+    }
+    Wywolanie anuluj(const std::string& dane) {
+        return wywolaj("HurtDokumentMagazynowyAnuluj",
+                       {{"plogin", Value("test")}, {"pWersjaProtokolu", Value(24)}, {"pDane", Value(text::utf8ToUtf16(dane))}});
+    }
+    std::int64_t ksiegowania(const char* klucz) {
+        return ile("SELECT count(*) FROM ksiegowania WHERE id_klucz_obcy = ?", {Value(klucz)});
+    }
+    // BLAD of the answered packet's rows, in order.
+    static std::vector<std::string> bledy(const Wywolanie& w) {
+        datasets::TClientDataSet cds;
+        cds.LoadFromXml(text::utf16ToCp1250(w.wyjscia.at("pDane").asWString()));
+        std::vector<std::string> out;
+        for (cds.First(); !cds.Eof(); cds.Next())
+            out.push_back(cds.FieldByName("BLAD").isNull() ? "" : text::cp1250ToUtf8(cds.FieldByName("BLAD").asString()));
+        return out;
+    }
+};
+
+TEST_F(AnulowanieDM, EachKeyIsCancelledInItsOwnTransactionAndAFailedOneIsMarked) {
+    control().injectFailure("API_ANULUJ_DM", 2, "klucz zablokowany");
+    Wywolanie w = anuluj(anulowanie({kKlucz, kDrugi, kBez}));
+    ASSERT_EQ(w.hr, 0) << w.bladCom;
+    EXPECT_EQ(w.wynik, 0);
+    const std::string tekst = "Wystąpił błąd podczas anulowania pozycji -> klucz zablokowany";
+    EXPECT_EQ(w.blad, tekst);
+    EXPECT_EQ(bledy(w), (std::vector<std::string>{"OK", tekst, "BRAK"}));
+    // The first key's postings left the ledger and it is recorded; the second stays booked.
+    EXPECT_EQ(ksiegowania(kKlucz), 0);
+    EXPECT_EQ(ksiegowania(kDrugi), 4);
+    EXPECT_EQ(ile("SELECT count(*) FROM anulowania_dm WHERE id_klucz_obcy = ? AND liczba_ksiegowan = 4", {Value(kKlucz)}), 1);
+    std::vector<std::string> ops;
+    for (const auto& op : transakcje())
+        if (op != "NONE") ops.push_back(op);
+    EXPECT_EQ(ops, (std::vector<std::string>{"BEGIN", "COMMIT", "BEGIN", "ROLLBACK", "BEGIN", "COMMIT"}));
+    // Cancelled once more: the database answers that it was cancelled before.
+    EXPECT_EQ(bledy(anuluj(anulowanie({kKlucz}))), (std::vector<std::string>{"ANUL"}));
+}
+
+TEST_F(AnulowanieDM, AnEmptyPacketAnswersItsTextAndLeavesThePacket) {
+    const std::string dane = anulowanie({});
+    Wywolanie w = anuluj(dane);
+    EXPECT_EQ(w.wynik, -1);
+    EXPECT_EQ(w.blad, "Strumień jest pusty");
+    EXPECT_EQ(text::utf16ToUtf8(w.wyjscia.at("pDane").asWString()), dane);
+}
+
+TEST_F(AnulowanieDM, APacketWithoutItsFieldsOrUnreadableFailsTheCallWithNothingCancelled) {
+    for (const std::string& dane : {anulowanie({kKlucz, kDrugi}, false), std::string("<nie pakiet")}) {
+        SCOPED_TRACE(dane);
+        control().clear();
+        Wywolanie w = anuluj(dane);
+        EXPECT_NE(w.hr, 0);
+        EXPECT_FALSE(w.bladCom.empty());
+        EXPECT_TRUE(control().calls("API_ANULUJ_DM").empty());
+        EXPECT_EQ(ksiegowania(kKlucz), 4);
     }
 }
 

@@ -1,0 +1,37 @@
+// The cancellation of warehouse postings: for every foreign key of the
+// packet, API_ANULUJ_DM in a transaction of its own, its status written
+// into the row's BLAD, the packet given back. A row of the loop the sales
+// invoice cancellation shares, whose rows are of the same kind.
+#include "documents/metody_dokumentow.h"
+#include "service/ksiegowanie.h"
+#include "service/pakiety.h"
+#include "service/wykonanie_procedury.h"
+
+namespace dravolen::documents {
+namespace {
+
+void AnulujKlucz(service::TKsiegowanie& m, const sales::ParametryPakietuFaktur& /*p*/) {
+    ado::TRADOStoredProc& sp = service::UstawParametry(
+        m.sp("spAnulujDM_3_6_0"), {{"@ID_KLUCZ_OBCY", m.cds.FieldByName("ID_KLUCZ_OBCY")}, {"@STATUS", Value()}});
+    service::WykonajWTransakcji(m, sp);
+    const Value& status = sp.param("@STATUS");
+    service::ZapiszPoleWiersza(m.cds, "BLAD", Value(status.isNull() ? std::string() : status.asString()));
+}
+
+// Both fields are checked before the first key is cancelled: a packet
+// without them fails the call with nothing cancelled.
+const std::initializer_list<const char*> kPolaAnulowania = {"ID_KLUCZ_OBCY", "BLAD"};
+
+}  // namespace
+
+const sales::OpisWierszyFaktur kAnulowanieDM = {"HurtDokumentMagazynowyAnuluj",
+                                                "Wystąpił błąd podczas anulowania pozycji -> ",
+                                                "Wystąpił błąd podczas anulowania pozycji 2-> ",
+                                                true,
+                                                false,
+                                                "    pDane:",
+                                                nullptr,
+                                                AnulujKlucz,
+                                                &kPolaAnulowania};
+
+}  // namespace dravolen::documents
