@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -100,6 +101,20 @@ std::optional<std::string> fromEnvironment(const std::string& key) {
     return std::nullopt;
 }
 
+// A value of one of the allowed words, in lower case; empty when not set.
+std::string oneOf(const std::optional<std::string>& value, const char* key,
+                  std::initializer_list<const char*> allowed, const std::string& file) {
+    const std::string v = text::trim(value.value_or(""));
+    if (v.empty()) return v;
+    std::string expected;
+    for (const char* word : allowed) {
+        if (text::equalsNoCase(v, word)) return word;
+        expected += (expected.empty() ? "" : ", ") + std::string(word);
+    }
+    throw std::runtime_error("Unknown " + std::string(key) + " '" + v + "' in " + file + " (expected " + expected +
+                             ")");
+}
+
 }  // namespace
 
 const char* providerName(Provider p) { return p == Provider::Odbc ? "odbc" : "embedded"; }
@@ -161,6 +176,10 @@ PortSettings loadPortSettings(const std::string& libraryFolder) {
     s.techLogin = value("TECH_LOGIN", true).value_or("");
     s.techPassword = value("TECH_PASSWORD", true).value_or("");
     if (auto driver = value("ODBC_DRIVER", false); driver && !driver->empty()) s.odbcDriver = *driver;
+    s.odbcLanguage = text::trim(value("ODBC_LANGUAGE", false).value_or(""));
+    s.odbcEncrypt = oneOf(value("ODBC_ENCRYPT", false), "ODBC_ENCRYPT", {"yes", "no", "strict"}, s.configFile);
+    s.odbcTrustServerCertificate = oneOf(value("ODBC_TRUST_SERVER_CERTIFICATE", false),
+                                         "ODBC_TRUST_SERVER_CERTIFICATE", {"yes", "no"}, s.configFile);
 
     if (!ignoredSecrets.empty()) {
         std::string keys;
@@ -178,6 +197,12 @@ std::string PortSettings::describe() const {
     std::string d = "config file " + configFile + (configFileFound ? "" : " (not found)") +
                     ", provider " + providerName(provider) + from("PROVIDER") + ", data folder " + dataFolder +
                     from("DATA_FOLDER") + ", ODBC driver " + odbcDriver + from("ODBC_DRIVER") +
+                    (odbcLanguage.empty() ? std::string() : ", language " + odbcLanguage + from("ODBC_LANGUAGE")) +
+                    (odbcEncrypt.empty() ? std::string() : ", encrypt " + odbcEncrypt + from("ODBC_ENCRYPT")) +
+                    (odbcTrustServerCertificate.empty()
+                         ? std::string()
+                         : ", trust server certificate " + odbcTrustServerCertificate +
+                               from("ODBC_TRUST_SERVER_CERTIFICATE")) +
                     ", technical login " + (techLogin.empty() ? std::string("not set") : techLogin + from("TECH_LOGIN")) +
                     ", password " + (techPassword.empty() ? "not set" : "set" + from("TECH_PASSWORD"));
     if (!secretsIgnoredReason.empty()) d += "; " + secretsIgnoredReason;

@@ -1,7 +1,9 @@
 #pragma once
 // Settings of this port that VamFK.ini does not hold: which database provider
 // serves the connection, where the embedded databases live, the technical
-// database login, the ODBC driver and the file of the postings in progress.
+// database login, the ODBC driver and what the driver is asked for (the
+// session language and the encryption of the connection), and the file of
+// the postings in progress.
 //
 // They come from dravolen.conf, section [dravolen] (path: DRAVOLEN_CONFIG,
 // else beside the library), and each key can be overridden by an
@@ -24,6 +26,12 @@ struct PortSettings {
     std::string techLogin;         // empty when not configured
     std::string techPassword;      // empty when not configured; never shown
     std::string odbcDriver = "FreeTDS";
+    // ODBC_LANGUAGE: the session language; empty: the driver's default.
+    std::string odbcLanguage;
+    // ODBC_ENCRYPT: "yes", "no" or "strict"; empty: the driver's default.
+    std::string odbcEncrypt;
+    // ODBC_TRUST_SERVER_CERTIFICATE: "yes" or "no"; empty: the driver's default.
+    std::string odbcTrustServerCertificate;
     // The SQLite file recording the postings in progress on this machine
     // (INTENT_FILE; default dravolen-intents.sqlite beside the library).
     std::string intentFile;
@@ -44,7 +52,8 @@ struct PortSettings {
 // DRAVOLEN_CONFIG, else <libraryFolder>/dravolen.conf.
 std::string configFilePath(const std::string& libraryFolder);
 
-// Reads the settings; throws std::runtime_error for an unknown PROVIDER.
+// Reads the settings; throws std::runtime_error for an unknown PROVIDER,
+// ODBC_ENCRYPT or ODBC_TRUST_SERVER_CERTIFICATE value.
 PortSettings loadPortSettings(const std::string& libraryFolder);
 
 const char* providerName(Provider p);

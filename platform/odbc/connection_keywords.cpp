@@ -50,6 +50,16 @@ std::string braced(std::string_view value) {
     return out;
 }
 
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// FreeTDS's encryption levels for the setting's values; Microsoft's drivers
+// take the values as they stand.
+std::string freeTdsEncryption(const std::string& encrypt) {
+    if (text::equalsNoCase(encrypt, "yes")) return "require";
+    if (text::equalsNoCase(encrypt, "no")) return "request";
+    throw ado::DatabaseError("Encryption \"" + encrypt + "\" is not supported by FreeTDS (expected yes or no)");
+}
+
 }  // namespace
 
 bool isFreeTds(std::string_view driver) {
@@ -57,8 +67,24 @@ bool isFreeTds(std::string_view driver) {
     return upper.find("FREETDS") != std::string::npos || upper.find("TDSODBC") != std::string::npos;
 }
 
-std::string quoteOdbcValue(std::string_view value) {
-    if (value.find_first_of(";{} \t\r\n") == std::string_view::npos) return std::string(value);
+bool isMicrosoftDriver(std::string_view driver) {
+    std::string upper = text::upperAscii(driver);
+    return upper.find("MSODBCSQL") != std::string::npos ||
+           (upper.find("ODBC DRIVER") != std::string::npos && upper.find("SQL SERVER") != std::string::npos);
+}
+
+bool needsBraces(std::string_view value) {
+    if (value.empty()) return false;
+    return value.find(';') != std::string_view::npos || value.front() == '{' || isBlank(value.front()) ||
+           isBlank(value.back());
+}
+
+std::string quoteOdbcValue(std::string_view key, std::string_view value, bool freeTds) {
+    if (!needsBraces(value)) return std::string(value);
+    if (freeTds && value.find('}') != std::string_view::npos)
+        throw ado::DatabaseError("The " + std::string(key) +
+                                 " value cannot be passed to FreeTDS: a value holding \";\", beginning with \"{\" "
+                                 "or with blanks at either end cannot also hold \"}\"");
     return braced(value);
 }
 
@@ -74,10 +100,21 @@ std::string odbcConnectionText(const ado::ConnectionString& values, const Driver
         keywords.push_back({"TDS_Version", settings.tdsVersion});
         keywords.push_back({"ClientCharset", settings.clientCharset});
     }
+    if (!settings.language.empty()) keywords.push_back({"Language", settings.language});
+    if (!settings.encrypt.empty()) {
+        if (freeTds)
+            keywords.push_back({"Encryption", freeTdsEncryption(settings.encrypt)});
+        else
+            keywords.push_back({"Encrypt", settings.encrypt});
+    }
+    // FreeTDS 1.3 has no such keyword: it checks a certificate only when
+    // freetds.conf names a "ca file".
+    if (!settings.trustServerCertificate.empty() && !freeTds)
+        keywords.push_back({"TrustServerCertificate", settings.trustServerCertificate});
 
     // The driver is always written in braces, as driver managers expect it.
     std::string out = "DRIVER=" + braced(settings.driver);
-    for (const auto& [key, value] : keywords) out += ";" + key + "=" + quoteOdbcValue(value);
+    for (const auto& [key, value] : keywords) out += ";" + key + "=" + quoteOdbcValue(key, value, freeTds);
     return out;
 }
 

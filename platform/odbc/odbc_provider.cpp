@@ -7,8 +7,10 @@ namespace dravolen::odbc {
 void registerOdbcProvider(const DriverSettings& settings) {
     ado::registerProvider("odbc", [settings](const ado::ConnectionString& values,
                                              const ado::SessionOptions& options) {
+        const LongTexts longTexts =
+            isMicrosoftDriver(settings.driver) ? LongTexts::UnlimitedLength : LongTexts::LongTypes;
         return std::unique_ptr<ado::Session>(new OdbcSession(odbcConnectionText(values, settings), values.password(),
-                                                             options, settings.loginTimeoutSeconds));
+                                                             options, settings.loginTimeoutSeconds, longTexts));
     });
 }
 

@@ -5,13 +5,26 @@
 #include "platform/odbc/result_reader.h"
 #include "platform/odbc/statement_text.h"
 #include "platform/odbc/value_buffers.h"
+#include "platform/text/codepage.h"
 
 namespace dravolen::odbc {
 namespace {
 
 SQLPOINTER integerAttribute(SQLULEN value) { return reinterpret_cast<SQLPOINTER>(value); }
 
-SQLCHAR* sqlText(const std::string& text) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())); }
+// A Windows-1250 text for the driver's wide functions, ending in a zero.
+// Texts go through them: FreeTDS reads the 8-bit connection string and
+// statement texts as Latin-1 whatever its client charset, which would
+// change every Polish letter.
+std::vector<SQLWCHAR> wideText(const std::string& text) {
+    std::vector<SQLWCHAR> out = toSqlWChars(text::cp1250ToUtf16(text));
+    out.push_back(0);
+    return out;
+}
+
+// More results than any statement of the service produces: a driver that
+// never ends the list fails the call instead of looping.
+constexpr size_t kMostResults = 100000;
 
 SQLULEN isolationOf(ado::IsolationLevel level) {
     return level == ado::IsolationLevel::Serializable ? SQL_TXN_SERIALIZABLE : SQL_TXN_READ_COMMITTED;
@@ -61,8 +74,8 @@ private:
 };
 
 OdbcSession::OdbcSession(const std::string& connectionText, std::string secret,
-                         const ado::SessionOptions& options, int loginTimeoutSeconds)
-    : secret_(std::move(secret)) {
+                         const ado::SessionOptions& options, int loginTimeoutSeconds, LongTexts longTexts)
+    : secret_(std::move(secret)), longTexts_(longTexts), activity_("connect") {
     try {
         if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_)))
             throw ado::DatabaseError("The ODBC driver manager could not be started");
@@ -72,8 +85,8 @@ OdbcSession::OdbcSession(const std::string& connectionText, std::string secret,
             check(SQLSetConnectAttr(dbc_, SQL_ATTR_LOGIN_TIMEOUT,
                                     integerAttribute(static_cast<SQLULEN>(loginTimeoutSeconds)), 0),
                   SQL_HANDLE_DBC, dbc_);
-        check(SQLDriverConnect(dbc_, nullptr, sqlText(connectionText), SQL_NTS, nullptr, 0, nullptr,
-                               SQL_DRIVER_NOPROMPT),
+        std::vector<SQLWCHAR> wide = wideText(connectionText);
+        check(SQLDriverConnectW(dbc_, nullptr, wide.data(), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
               SQL_HANDLE_DBC, dbc_);
         connected_ = true;
         check(SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, integerAttribute(SQL_AUTOCOMMIT_ON), 0), SQL_HANDLE_DBC,
@@ -89,7 +102,10 @@ OdbcSession::OdbcSession(const std::string& connectionText, std::string secret,
 OdbcSession::~OdbcSession() { disconnect(); }
 
 void OdbcSession::disconnect() {
-    if (connected_) SQLDisconnect(dbc_);
+    // The server rolls back what the session left open when it goes; a
+    // disconnect the driver refuses still frees the handles, and is logged.
+    if (connected_ && !SQL_SUCCEEDED(SQLDisconnect(dbc_)))
+        writeDiagnosticLog(logLines("disconnect", diagnosticsOf(SQL_HANDLE_DBC, dbc_), secret_));
     connected_ = false;
     if (dbc_ != SQL_NULL_HDBC) SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
     if (env_ != SQL_NULL_HENV) SQLFreeHandle(SQL_HANDLE_ENV, env_);
@@ -108,6 +124,7 @@ void OdbcSession::ensureUsable() const {
 
 void OdbcSession::fail(SQLSMALLINT handleType, SQLHANDLE handle) {
     std::vector<DiagRecord> records = diagnosticsOf(handleType, handle);
+    writeDiagnosticLog(logLines(activity_, records, secret_));
     std::string message = describe(records, secret_);
     if (connected_ && endsSession(records)) {
         broken_ = true;
@@ -125,14 +142,20 @@ ado::RowSet OdbcSession::drainResults(Statement& statement, SQLRETURN rc, bool w
     FailureHandler failure = [this](SQLSMALLINT type, SQLHANDLE handle) { fail(type, handle); };
     ado::RowSet rows;
     bool rowsRead = !wantRows;
-    while (rc != SQL_NO_DATA) {
-        if (!SQL_SUCCEEDED(rc)) statement.fail();
-        if (!rowsRead) {
-            SQLSMALLINT columns = 0;
-            statement.check(SQLNumResultCols(st, &columns));
-            if (columns > 0) {
-                rows = readResult(st, failure);
-                rowsRead = true;
+    for (size_t results = 0;; ++results) {
+        if (results >= kMostResults)
+            throw ado::DatabaseError("The statement returned more than " + std::to_string(kMostResults) + " results");
+        if (rc == SQL_NO_DATA) {
+            if (results > 0) break;
+        } else {
+            if (!SQL_SUCCEEDED(rc)) statement.fail();
+            if (!rowsRead) {
+                SQLSMALLINT columns = 0;
+                statement.check(SQLNumResultCols(st, &columns));
+                if (columns > 0) {
+                    rows = readResult(st, failure);
+                    rowsRead = true;
+                }
             }
         }
         rc = SQLMoreResults(st);
@@ -142,22 +165,23 @@ ado::RowSet OdbcSession::drainResults(Statement& statement, SQLRETURN rc, bool w
 
 ado::RowSet OdbcSession::executeText(const ado::TextRequest& request) {
     ensureUsable();
+    activity_ = "SQL text";
     Statement statement(*this, request.timeoutSeconds);
     SQLRETURN rc;
     std::vector<ParamBinding> bindings;
     if (request.params.empty()) {
         // Sent as a batch of its own, so that a transaction it begins or
         // ends is the session's.
-        rc = SQLExecDirect(statement.handle(), sqlText(request.text), SQL_NTS);
+        rc = SQLExecDirectW(statement.handle(), wideText(request.text).data(), SQL_NTS);
     } else {
         MarkedQuery query = markNamedParameters(request.text, request.params);
         bindings.reserve(query.markers.size());
         for (size_t index : query.markers) {
             ado::ParamSpec spec = request.params[index].spec;
             spec.direction = ado::Direction::Input;
-            bindings.push_back(bindingFor(spec, request.params[index].value));
+            bindings.push_back(bindingFor(spec, request.params[index].value, longTexts_));
         }
-        statement.check(SQLPrepare(statement.handle(), sqlText(query.text), SQL_NTS));
+        statement.check(SQLPrepareW(statement.handle(), wideText(query.text).data(), SQL_NTS));
         statement.bind(bindings);
         rc = SQLExecute(statement.handle());
     }
@@ -167,6 +191,7 @@ ado::RowSet OdbcSession::executeText(const ado::TextRequest& request) {
 ado::ProcedureReply OdbcSession::callProcedure(const ado::ProcedureRequest& request) {
     ensureUsable();
     const std::string name = callableProcedureName(request.procedure);
+    activity_ = "call " + name;
 
     // The return value's marker comes first in the call text, the other
     // parameters follow in the list's order.
@@ -182,11 +207,12 @@ ado::ProcedureReply OdbcSession::callProcedure(const ado::ProcedureRequest& requ
 
     std::vector<ParamBinding> bindings;
     bindings.reserve(order.size());
-    for (size_t i : order) bindings.push_back(bindingFor(request.params[i].spec, request.params[i].value));
+    for (size_t i : order)
+        bindings.push_back(bindingFor(request.params[i].spec, request.params[i].value, longTexts_));
 
     Statement statement(*this, request.timeoutSeconds);
     statement.bind(bindings);
-    SQLRETURN rc = SQLExecDirect(statement.handle(), sqlText(callText(name, request.params)), SQL_NTS);
+    SQLRETURN rc = SQLExecDirectW(statement.handle(), wideText(callText(name, request.params)).data(), SQL_NTS);
 
     ado::ProcedureReply reply;
     reply.rows = drainResults(statement, rc, request.wantRows);

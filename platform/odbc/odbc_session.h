@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/ado/provider.h"
+#include "platform/odbc/value_buffers.h"
 
 namespace dravolen::odbc {
 
@@ -19,9 +20,10 @@ class OdbcSession final : public ado::Session {
 public:
     // Connects with a complete ODBC connection string. secret (the
     // password) is masked wherever a driver message might repeat it.
-    // Raises ado::DatabaseError with the driver's diagnostics.
+    // longTexts: how the driver wants (max) texts bound. Raises
+    // ado::DatabaseError with the driver's diagnostics.
     OdbcSession(const std::string& connectionText, std::string secret, const ado::SessionOptions& options,
-                int loginTimeoutSeconds);
+                int loginTimeoutSeconds, LongTexts longTexts = LongTexts::LongTypes);
     ~OdbcSession() override;
     OdbcSession(const OdbcSession&) = delete;
     OdbcSession& operator=(const OdbcSession&) = delete;
@@ -37,17 +39,22 @@ private:
     class Statement;
 
     void ensureUsable() const;
-    // Raises the diagnostics of the handle; ends the session when they say
-    // it cannot go on.
+    // Logs the diagnostics of the handle and raises them; ends the session
+    // when they say it cannot go on.
     [[noreturn]] void fail(SQLSMALLINT handleType, SQLHANDLE handle);
     void check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle);
     void disconnect();
 
     // Reads the rows of the first result with columns when wanted, then
-    // passes every remaining result, so that outputs become readable.
+    // passes every remaining result, so that outputs become readable. An
+    // execute answering SQL_NO_DATA (a first statement that changed no row)
+    // may still have results after it: they are passed all the same.
     ado::RowSet drainResults(Statement& statement, SQLRETURN executed, bool wantRows);
 
     std::string secret_;
+    LongTexts longTexts_;
+    // What the session is doing, for the log lines of a failure.
+    std::string activity_;
     SQLHENV env_ = SQL_NULL_HENV;
     SQLHDBC dbc_ = SQL_NULL_HDBC;
     bool connected_ = false;

@@ -1,8 +1,10 @@
 #include "platform/odbc/result_reader.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/odbc/value_buffers.h"
+#include "platform/text/codepage.h"
 
 namespace dravolen::odbc {
 namespace {
@@ -130,14 +132,17 @@ ado::RowSet readResult(SQLHSTMT st, const FailureHandler& fail) {
     std::vector<Column> columns(static_cast<size_t>(count));
     ado::RowSet rows;
     for (SQLUSMALLINT n = 1; n <= count; ++n) {
-        SQLCHAR name[256] = {};
+        // The wide function, as for the statement texts: the name in Windows-1250.
+        SQLWCHAR name[256] = {};
+        constexpr SQLSMALLINT kNameRoom = static_cast<SQLSMALLINT>(sizeof name / sizeof name[0]);
         SQLSMALLINT nameLength = 0, nullable = 0;
         SQLULEN size = 0;
         Column& c = columns[n - 1];
-        if (!SQL_SUCCEEDED(SQLDescribeCol(st, n, name, sizeof name, &nameLength, &c.sqlType, &size, &c.scale,
-                                          &nullable)))
+        if (!SQL_SUCCEEDED(SQLDescribeColW(st, n, name, kNameRoom, &nameLength, &c.sqlType, &size, &c.scale,
+                                           &nullable)))
             fail(SQL_HANDLE_STMT, st);
-        c.field.name = reinterpret_cast<const char*>(name);
+        c.field.name = text::utf16ToCp1250(
+            fromSqlWChars(name, static_cast<size_t>(std::clamp<SQLSMALLINT>(nameLength, 0, kNameRoom - 1))));
         c.field.type = fieldTypeOf(c.sqlType, size, c.scale);
         c.cType = readingOf(c.sqlType, c.field.type);
         c.field.size = c.field.type == FieldType::Guid ? 38 : static_cast<std::int32_t>(std::min<SQLULEN>(size, ado::kStrMax));

@@ -54,10 +54,20 @@ std::string decimalText(const Value& v) {
     return std::to_string(v.asInt());
 }
 
-void bindText(ParamBinding& b, const ado::ParamSpec& spec, const Value& v, bool sends, bool receives) {
+// The SQL type and column size of a text parameter.
+void shapeText(ParamBinding& b, const ado::ParamSpec& spec, std::int32_t longest, SQLSMALLINT shortType,
+               SQLSMALLINT longType, LongTexts longTexts) {
+    const bool isLong = spec.size > longest;
+    b.sqlType = isLong && longTexts == LongTexts::LongTypes ? longType : shortType;
+    b.columnSize = isLong && longTexts == LongTexts::UnlimitedLength ? kSsLengthUnlimited
+                   : spec.size > 0                                   ? static_cast<SQLULEN>(spec.size)
+                                                                     : 1;
+}
+
+void bindText(ParamBinding& b, const ado::ParamSpec& spec, const Value& v, bool sends, bool receives,
+              LongTexts longTexts) {
     b.cType = SQL_C_CHAR;
-    b.sqlType = spec.size > kLongestVarchar ? SQL_LONGVARCHAR : SQL_VARCHAR;
-    b.columnSize = spec.size > 0 ? static_cast<SQLULEN>(spec.size) : 1;
+    shapeText(b, spec, kLongestVarchar, SQL_VARCHAR, SQL_LONGVARCHAR, longTexts);
     std::string s = sends && !v.isNull() ? v.asString() : std::string();
     size_t room = receives ? outputRoom(spec.size, s.size()) : s.size();
     b.buffer.assign(room + 1, 0);
@@ -65,10 +75,10 @@ void bindText(ParamBinding& b, const ado::ParamSpec& spec, const Value& v, bool 
     b.indicator = sends && !v.isNull() ? static_cast<SQLLEN>(s.size()) : SQL_NULL_DATA;
 }
 
-void bindWideText(ParamBinding& b, const ado::ParamSpec& spec, const Value& v, bool sends, bool receives) {
+void bindWideText(ParamBinding& b, const ado::ParamSpec& spec, const Value& v, bool sends, bool receives,
+                  LongTexts longTexts) {
     b.cType = SQL_C_WCHAR;
-    b.sqlType = spec.size > kLongestWVarchar ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
-    b.columnSize = spec.size > 0 ? static_cast<SQLULEN>(spec.size) : 1;
+    shapeText(b, spec, kLongestWVarchar, SQL_WVARCHAR, SQL_WLONGVARCHAR, longTexts);
     std::vector<SQLWCHAR> units = sends && !v.isNull() ? toSqlWChars(v.asWString()) : std::vector<SQLWCHAR>();
     size_t room = receives ? outputRoom(spec.size, units.size()) : units.size();
     b.buffer.assign((room + 1) * sizeof(SQLWCHAR), 0);
@@ -159,7 +169,7 @@ Value decimalFromText(std::string_view s, int scale) {
     return Value(std::strtod(std::string(s).c_str(), nullptr));
 }
 
-ParamBinding bindingFor(const ado::ParamSpec& spec, const Value& raw) {
+ParamBinding bindingFor(const ado::ParamSpec& spec, const Value& raw, LongTexts longTexts) {
     ParamBinding b;
     b.ioType = ioTypeOf(spec.direction);
     const bool sends = spec.direction == Direction::Input || spec.direction == Direction::InputOutput;
@@ -189,8 +199,8 @@ ParamBinding bindingFor(const ado::ParamSpec& spec, const Value& raw) {
             break;
         case ParamType::Decimal:
         case ParamType::Money: bindDecimal(b, spec, v, sends); break;
-        case ParamType::String: bindText(b, spec, v, sends, receives); break;
-        case ParamType::WString: bindWideText(b, spec, v, sends, receives); break;
+        case ParamType::String: bindText(b, spec, v, sends, receives, longTexts); break;
+        case ParamType::WString: bindWideText(b, spec, v, sends, receives, longTexts); break;
         case ParamType::Guid:
             b.cType = SQL_C_GUID;
             b.sqlType = SQL_GUID;
@@ -211,10 +221,19 @@ ParamBinding bindingFor(const ado::ParamSpec& spec, const Value& raw) {
 
 Value boundValue(const ado::ParamSpec& spec, const ParamBinding& b) {
     if (b.indicator == SQL_NULL_DATA) return Value();
-    // A text longer than its room arrives cut to the room.
-    auto textLength = [&b](size_t unit) {
-        size_t room = b.buffer.size() / unit - 1;
-        return b.indicator == SQL_NO_TOTAL ? room : std::min(room, static_cast<size_t>(b.indicator) / unit);
+    // The driver cuts a text longer than its room to the room and gives the
+    // whole length (or no total) in the indicator: such an output is an
+    // error, never a shorter value.
+    auto textLength = [&b, &spec](size_t unit) {
+        const size_t room = b.buffer.size() / unit - 1;
+        if (b.indicator == SQL_NO_TOTAL || static_cast<size_t>(b.indicator) / unit > room)
+            throw ado::DatabaseError(
+                spec.name + ": the output is longer than the " + std::to_string(room) +
+                " characters kept for it" +
+                (b.indicator == SQL_NO_TOTAL ? std::string()
+                                             : " (" + std::to_string(static_cast<size_t>(b.indicator) / unit) +
+                                                   " characters)"));
+        return static_cast<size_t>(b.indicator) / unit;
     };
     switch (spec.type) {
         case ParamType::Integer: return Value(static_cast<std::int64_t>(load<SQLINTEGER>(b)));

@@ -18,8 +18,17 @@ namespace dravolen::odbc {
 // Texts above these sizes go as the driver's long types (varchar(max), nvarchar(max)).
 constexpr std::int32_t kLongestVarchar = 8000;
 constexpr std::int32_t kLongestWVarchar = 4000;
-// The room kept for an output of a text without a practical limit, in characters.
-constexpr std::int32_t kLongTextOutputRoom = 65536;
+// How texts above those sizes are bound: as the long types, which FreeTDS
+// sends as varchar(max)/nvarchar(max), or as varchar/nvarchar of
+// SQL_SS_LENGTH_UNLIMITED, which Microsoft's driver needs for a (max)
+// parameter (it sends the long types as text/ntext, refused as OUTPUT).
+enum class LongTexts { LongTypes, UnlimitedLength };
+// The room kept for an output of a text without a practical limit, in
+// characters. An output longer than its room fails the call: it is never
+// returned cut.
+constexpr std::int32_t kLongTextOutputRoom = 4 * 1024 * 1024;
+// The column size that Microsoft's driver reads as "(max)".
+constexpr SQLULEN kSsLengthUnlimited = 0;
 
 // One parameter as SQLBindParameter takes it. The buffer must not move
 // between binding and reading the outputs: keep bindings in a container
@@ -37,7 +46,7 @@ struct ParamBinding {
 // The binding of a declared parameter carrying value (ignored for outputs
 // and the return value; Null binds SQL_NULL_DATA). The value is first shaped
 // to the declaration; raises ado::DatabaseError for a value the type cannot take.
-ParamBinding bindingFor(const ado::ParamSpec& spec, const Value& value);
+ParamBinding bindingFor(const ado::ParamSpec& spec, const Value& value, LongTexts longTexts = LongTexts::LongTypes);
 
 // What the driver left in an output or in/out binding; Null for SQL_NULL_DATA.
 Value boundValue(const ado::ParamSpec& spec, const ParamBinding& binding);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "platform/ado/error.h"
 #include "platform/odbc/connection_keywords.h"
 #include "platform/text/codepage.h"
@@ -21,17 +23,40 @@ ado::ConnectionString serviceValues(const std::string& dataSource, const std::st
     return values;
 }
 
-TEST(ConnectionKeywordsTest, QuotesValuesThatWouldBreakTheSyntax) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"plain", "plain"},          {"", ""},
-        {"a;b", "{a;b}"},            {"a}b", "{a}}b}"},
-        {"{x", "{{x}"},              {"two words", "{two words}"},
-        {" lead", "{ lead}"},        {"p;w}}d", "{p;w}}}}d}"},
-        {"host\\INST", "host\\INST"}, {"=x", "=x"},
+TEST(ConnectionKeywordsTest, BracesOnlyValuesThatWouldBreakTheSyntax) {
+    // value, as FreeTDS gets it (nullptr: refused), as other drivers get it
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        {"plain", "plain", "plain"},
+        {"", "", ""},
+        {"a;b", "{a;b}", "{a;b}"},
+        {"a}b", "a}b", "a}b"},
+        {"}", "}", "}"},
+        {"a{b}", "a{b}", "a{b}"},
+        {"{x", "{{x}", "{{x}"},
+        {"two words", "two words", "two words"},
+        {" lead", "{ lead}", "{ lead}"},
+        {"trail\t", "{trail\t}", "{trail\t}"},
+        {"host\\INST", "host\\INST", "host\\INST"},
+        {"=x", "=x", "=x"},
+        {"p;w}d", nullptr, "{p;w}}d}"},
+        {"{x}", nullptr, "{{x}}}"},
+        {" a}", nullptr, "{ a}}}"},
     };
-    for (const auto& [value, expected] : cases) {
+    for (const auto& [value, freeTds, others] : cases) {
         SCOPED_TRACE(value);
-        EXPECT_EQ(quoteOdbcValue(value), expected);
+        EXPECT_EQ(quoteOdbcValue("PWD", value, false), others);
+        if (freeTds) {
+            EXPECT_EQ(quoteOdbcValue("PWD", value, true), freeTds);
+            continue;
+        }
+        try {
+            quoteOdbcValue("PWD", value, true);
+            ADD_FAILURE() << "FreeTDS got a value it reads cut";
+        } catch (const ado::DatabaseError& e) {
+            const std::string message = e.what();
+            EXPECT_EQ(message.find(value), std::string::npos) << "the value is not shown: " << message;
+            EXPECT_NE(message.find("The PWD value cannot be passed to FreeTDS"), std::string::npos) << message;
+        }
     }
 }
 
@@ -71,16 +96,61 @@ TEST(ConnectionKeywordsTest, RefusesAPortThatIsNoNumberWithoutShowingThePassword
 }
 
 TEST(ConnectionKeywordsTest, ValuesWithSeparatorsStayOneValue) {
-    std::string text = odbcConnectionText(serviceValues("sql01", "7:Kowalski; Jan:Dravolcom", "p;w}d"), DriverSettings{});
-    EXPECT_NE(text.find(";PWD={p;w}}d};"), std::string::npos) << text;
+    std::string text = odbcConnectionText(serviceValues("sql01", "7:Kowalski; Jan:Dravolcom", "p;w{d"), DriverSettings{});
+    EXPECT_NE(text.find(";PWD={p;w{d};"), std::string::npos) << text;
     EXPECT_NE(text.find(";APP={7:Kowalski; Jan:Dravolcom};"), std::string::npos) << text;
+
+    DriverSettings microsoft;
+    microsoft.driver = "ODBC Driver 18 for SQL Server";
+    text = odbcConnectionText(serviceValues("sql01", "7:Kowalski; Jan:Dravolcom", "p;w}d"), microsoft);
+    EXPECT_NE(text.find(";PWD={p;w}}d};"), std::string::npos) << text;
+}
+
+TEST(ConnectionKeywordsTest, AUserNameFreeTdsWouldReadCutIsRefusedBeforeConnecting) {
+    EXPECT_THROW(odbcConnectionText(serviceValues("sql01", "7:Kowal}ski; Jan:Dravolcom"), DriverSettings{}),
+                 ado::DatabaseError);
+}
+
+TEST(ConnectionKeywordsTest, LanguageAndEncryptionInEachDriversKeywords) {
+    struct Case {
+        const char* driver;
+        const char* language;
+        const char* encrypt;
+        const char* trust;
+        const char* tail;  // what follows APP=app
+    };
+    const Case cases[] = {
+        {"FreeTDS", "", "", "", ";TDS_Version=7.4;ClientCharset=CP1250"},
+        {"FreeTDS", "Polish", "yes", "yes", ";TDS_Version=7.4;ClientCharset=CP1250;Language=Polish;Encryption=require"},
+        {"FreeTDS", "", "no", "", ";TDS_Version=7.4;ClientCharset=CP1250;Encryption=request"},
+        {"ODBC Driver 18 for SQL Server", "us_english", "yes", "no",
+         ";Language=us_english;Encrypt=yes;TrustServerCertificate=no"},
+        {"ODBC Driver 18 for SQL Server", "", "strict", "", ";Encrypt=strict"},
+        {"ODBC Driver 18 for SQL Server", "", "", "yes", ";TrustServerCertificate=yes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.driver) + " " + c.encrypt);
+        DriverSettings settings;
+        settings.driver = c.driver;
+        settings.language = c.language;
+        settings.encrypt = c.encrypt;
+        settings.trustServerCertificate = c.trust;
+        const std::string text = odbcConnectionText(serviceValues("sql01", "app"), settings);
+        const size_t app = text.find(";APP=app");
+        ASSERT_NE(app, std::string::npos) << text;
+        EXPECT_EQ(text.substr(app + 8), c.tail);
+    }
+    DriverSettings strict;
+    strict.encrypt = "strict";
+    EXPECT_THROW(odbcConnectionText(serviceValues("sql01", "app"), strict), ado::DatabaseError)
+        << "FreeTDS 1.3 has no strict encryption";
 }
 
 TEST(ConnectionKeywordsTest, PolishLettersReachTheDriverAsWindows1250Bytes) {
     // With ClientCharset=CP1250 FreeTDS reads the 8-bit connection string in that code page.
     const std::string user = text::utf8ToCp1250("Łukasz Żółć");
     std::string text = odbcConnectionText(serviceValues("sql01", "7:" + user + ":Dravolcom"), DriverSettings{});
-    EXPECT_NE(text.find(";APP={7:\xA3ukasz \xAF\xF3\xB3\xE6:Dravolcom};"), std::string::npos) << text;
+    EXPECT_NE(text.find(";APP=7:\xA3ukasz \xAF\xF3\xB3\xE6:Dravolcom;"), std::string::npos) << text;
     EXPECT_NE(text.find(";ClientCharset=CP1250"), std::string::npos);
 }
 
@@ -101,6 +171,17 @@ TEST(ConnectionKeywordsTest, RecognisesFreeTdsByNameOrLibrary) {
         {"/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so", false},
     };
     for (const auto& [driver, expected] : cases) EXPECT_EQ(isFreeTds(driver), expected) << driver;
+}
+
+TEST(ConnectionKeywordsTest, RecognisesMicrosoftsDriverByNameOrLibrary) {
+    const std::pair<const char*, bool> cases[] = {
+        {"ODBC Driver 18 for SQL Server", true},
+        {"odbc driver 17 for sql server", true},
+        {"/opt/microsoft/msodbcsql18/lib64/libmsodbcsql-18.3.so.2.1", true},
+        {"FreeTDS", false},
+        {"/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so", false},
+    };
+    for (const auto& [driver, expected] : cases) EXPECT_EQ(isMicrosoftDriver(driver), expected) << driver;
 }
 
 }  // namespace

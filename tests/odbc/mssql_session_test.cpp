@@ -12,6 +12,7 @@
 #include "platform/ado/error.h"
 #include "platform/ado/param_values.h"
 #include "platform/ado/query.h"
+#include "platform/odbc/diagnostics.h"
 #include "platform/odbc/odbc_provider.h"
 #include "platform/odbc/odbc_session.h"
 #include "platform/text/codepage.h"
@@ -156,7 +157,8 @@ TEST_F(MssqlSessionTest, AServerErrorCarriesItsMessageButNoPassword) {
     } catch (const ado::DatabaseError& e) {
         std::string message = e.what();
         EXPECT_NE(message.find("dravolen_brak"), std::string::npos) << message;
-        EXPECT_NE(message.find("(SQLSTATE "), std::string::npos) << message;
+        EXPECT_EQ(message.find("[SQL Server]"), std::string::npos) << "the driver's tags are left out: " << message;
+        EXPECT_EQ(message.find("SQLSTATE"), std::string::npos) << "the state goes to the log: " << message;
         if (!values.password().empty()) {
             EXPECT_EQ(message.find(values.password()), std::string::npos);
         }
@@ -164,12 +166,16 @@ TEST_F(MssqlSessionTest, AServerErrorCarriesItsMessageButNoPassword) {
 }
 
 TEST_F(MssqlSessionTest, ATimeOutEndsTheSession) {
+    std::vector<std::string> logged;
+    setDiagnosticLog([&logged](const std::string& line) { logged.push_back(line); });
     try {
         rows("WAITFOR DELAY '00:00:05'; SELECT 1 AS n", 1);
         ADD_FAILURE() << "no time-out";
-    } catch (const ado::DatabaseError& e) {
-        EXPECT_NE(std::string(e.what()).find("HYT00"), std::string::npos) << e.what();
+    } catch (const ado::DatabaseError&) {
     }
+    setDiagnosticLog(nullptr);
+    ASSERT_FALSE(logged.empty());
+    EXPECT_NE(logged.front().find("SQLSTATE HYT00"), std::string::npos) << logged.front();
     try {
         rows("SELECT 1 AS n");
         ADD_FAILURE() << "a broken session was used again";

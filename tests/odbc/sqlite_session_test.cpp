@@ -127,7 +127,7 @@ TEST_F(SqliteSessionTest, FailuresCarryTheDriversDiagnosticsAndTheSessionGoesOn)
         rows("select * from brak");
         ADD_FAILURE() << "no error";
     } catch (const ado::DatabaseError& e) {
-        EXPECT_STREQ(e.what(), "no such table: brak (1) (SQLSTATE HY000)");
+        EXPECT_STREQ(e.what(), "no such table: brak (1)");
     }
     EXPECT_FALSE(session->broken());
     EXPECT_EQ(rows("select 1 as jeden").rows.at(0).at(0), Value(std::int64_t{1}));
@@ -165,7 +165,7 @@ TEST(OdbcConnectTest, AFailedConnectShowsNeitherThePasswordNorTheConnectionStrin
         ADD_FAILURE() << "connected";
     } catch (const ado::DatabaseError& e) {
         std::string message = e.what();
-        EXPECT_NE(message.find("(SQLSTATE "), std::string::npos) << message;
+        EXPECT_EQ(message, "Can't open lib '/nonexistent/libbrak.so' : file not found");
         for (const char* hidden : {"Sekret", "PWD", "UID=", "DATABASE="})
             EXPECT_EQ(message.find(hidden), std::string::npos) << message;
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <tuple>
 
 #include "platform/ado/error.h"
 #include "platform/ado/param_values.h"
@@ -45,6 +46,20 @@ TEST(ValueBuffersTest, BindsEachDeclaredTypeAsTheCatalogueGivesIt) {
         EXPECT_EQ(b.columnSize, c.columnSize);
         EXPECT_EQ(b.decimalDigits, c.digits);
         EXPECT_EQ(b.indicator, SQL_NULL_DATA);
+    }
+    // Microsoft's driver: the (max) texts as varchar/nvarchar of unlimited length, the others as before.
+    const std::tuple<const char*, SQLSMALLINT, SQLULEN> unlimited[] = {
+        {"@XML str(max)", SQL_VARCHAR, kSsLengthUnlimited},
+        {"@XML wstr(max) io", SQL_WVARCHAR, kSsLengthUnlimited},
+        {"@MPZ str(8000)", SQL_VARCHAR, 8000},
+        {"@OPIS wstr(4000) out", SQL_WVARCHAR, 4000},
+        {"@ID_ROK int", SQL_INTEGER, 10},
+    };
+    for (const auto& [declaration, sqlType, columnSize] : unlimited) {
+        SCOPED_TRACE(declaration);
+        ParamBinding b = bindingFor(declared(declaration), Value(), LongTexts::UnlimitedLength);
+        EXPECT_EQ(b.sqlType, sqlType);
+        EXPECT_EQ(b.columnSize, columnSize);
     }
     ParamBinding returned = bindingFor(ado::returnValueParam(), Value());
     EXPECT_EQ(returned.ioType, SQL_PARAM_OUTPUT);
@@ -113,8 +128,18 @@ TEST(ValueBuffersTest, OutputsAreReadBackInTheirDeclaredKinds) {
     EXPECT_EQ(filled("@KWOTA dec(18,2) out", "-12.50"), Value(Currency::fromScaled(-125000)));
     EXPECT_EQ(filled("@KURS dec(19) out", "4.3215"), Value(Currency::fromScaled(43215)));
     EXPECT_EQ(filled("@HASLO str(5) out", "abc"), Value("abc"));
-    // A driver reporting more than the room holds gives what the room holds.
-    EXPECT_EQ(filled("@HASLO str(2) out", "abcdef"), Value("ab"));
+    EXPECT_EQ(filled("@HASLO str(5) out", "abcde"), Value("abcde"));
+    // A driver reporting more than the room holds has cut the value: an error, not a shorter text.
+    try {
+        filled("@HASLO str(2) out", "abcdef");
+        ADD_FAILURE() << "a cut output was taken";
+    } catch (const ado::DatabaseError& e) {
+        EXPECT_STREQ(e.what(), "@HASLO: the output is longer than the 2 characters kept for it (6 characters)");
+    }
+    ParamSpec wide = declared("@OPIS wstr(3) out");
+    ParamBinding noTotal = bindingFor(wide, Value());
+    noTotal.indicator = SQL_NO_TOTAL;
+    EXPECT_THROW(boundValue(wide, noTotal), ado::DatabaseError);
 
     ParamSpec number = declared("@ID_ROK int io");
     ParamBinding b = bindingFor(number, Value(5));

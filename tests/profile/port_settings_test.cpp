@@ -15,7 +15,9 @@ using dravolen::testing::TempFolder;
 
 namespace {
 
-constexpr const char* kKeys[] = {"CONFIG", "PROVIDER", "DATA_FOLDER", "TECH_LOGIN", "TECH_PASSWORD", "ODBC_DRIVER", "INTENT_FILE"};
+constexpr const char* kKeys[] = {"CONFIG",        "PROVIDER",     "DATA_FOLDER",   "TECH_LOGIN",
+                                 "TECH_PASSWORD", "ODBC_DRIVER",  "ODBC_LANGUAGE", "ODBC_ENCRYPT",
+                                 "ODBC_TRUST_SERVER_CERTIFICATE", "INTENT_FILE"};
 
 // A library folder of its own, with no DRAVOLEN_* variable set.
 class PortSettingsTest : public ::testing::Test {
@@ -102,6 +104,44 @@ TEST_F(PortSettingsTest, ConfigPathFromEnvironmentAndRelativeDataFolder) {
 TEST_F(PortSettingsTest, UnknownProviderIsRefused) {
     writeConf("PROVIDER=oracle\n", 0600);
     EXPECT_THROW(loadPortSettings(tmp.folder()), std::runtime_error);
+}
+
+TEST_F(PortSettingsTest, TheDriversLanguageAndEncryptionKeys) {
+    struct Case {
+        const char* body;
+        const char* language;
+        const char* encrypt;
+        const char* trust;
+    };
+    const Case cases[] = {
+        {"", "", "", ""},
+        {"ODBC_LANGUAGE=Polish\nODBC_ENCRYPT=yes\nODBC_TRUST_SERVER_CERTIFICATE=no\n", "Polish", "yes", "no"},
+        {"ODBC_LANGUAGE= us_english \nODBC_ENCRYPT=Strict\nODBC_TRUST_SERVER_CERTIFICATE=YES\n", "us_english",
+         "strict", "yes"},
+        {"ODBC_ENCRYPT=NO\n", "", "no", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        writeConf(c.body, 0600);
+        const PortSettings s = loadPortSettings(tmp.folder());
+        EXPECT_EQ(s.odbcLanguage, c.language);
+        EXPECT_EQ(s.odbcEncrypt, c.encrypt);
+        EXPECT_EQ(s.odbcTrustServerCertificate, c.trust);
+    }
+}
+
+TEST_F(PortSettingsTest, UnknownEncryptionWordsAreRefusedWithTheKey) {
+    for (const char* body : {"ODBC_ENCRYPT=maybe\n", "ODBC_ENCRYPT=1\n", "ODBC_TRUST_SERVER_CERTIFICATE=strict\n"}) {
+        SCOPED_TRACE(body);
+        writeConf(body, 0600);
+        try {
+            loadPortSettings(tmp.folder());
+            ADD_FAILURE() << "accepted";
+        } catch (const std::runtime_error& e) {
+            const std::string key(body, std::string(body).find('='));
+            EXPECT_NE(std::string(e.what()).find("Unknown " + key + " '"), std::string::npos) << e.what();
+        }
+    }
 }
 
 TEST_F(PortSettingsTest, DescriptionNeverShowsThePassword) {
