@@ -5,19 +5,25 @@
 namespace dravolen::registers {
 namespace {
 
-void ZwrocWariant(com::VARIANT* wyjscie, const Value& wartosc) {
-    com::VariantClear(wyjscie);
-    *wyjscie = com::variantFromValue(wartosc);
-}
-
-void ZwrocTekst(com::BSTR* wyjscie, const std::string& tekst) {
-    if (!tekst.empty()) *wyjscie = com::allocBstr(text::cp1250ToUtf16(tekst));
-}
-
-// Runs an engine and hands its answer back through the interface's
-// parameters, also when the call fails as a COM error.
-template <class Silnik, class Zwroc>
-void Wykonaj(Silnik&& silnik, Zwroc&& zwroc) {
+// Runs a register engine and hands its answer back through the interface's
+// parameters (the error text under the method's own name for it, the
+// document where the method has one), also when the call fails as a COM
+// error.
+template <class Wyjscia, class Silnik>
+void WykonajIZwroc(const Wyjscia& w, WynikRejestru& wynik, Silnik silnik) {
+    auto zwroc = [&] {
+        if constexpr (requires { w.pID_DOKUMENTU_ALT; }) {
+            com::VariantClear(w.pID_DOKUMENTU_ALT);
+            *w.pID_DOKUMENTU_ALT = com::variantFromValue(wynik.pID_DOKUMENTU_ALT);
+        }
+        com::BSTR* blad = nullptr;
+        if constexpr (requires { w.pblad; })
+            blad = w.pblad;
+        else
+            blad = w.blad;
+        if (!wynik.pblad.empty()) *blad = com::allocBstr(text::cp1250ToUtf16(wynik.pblad));
+        *w.wynik = wynik.wynik;
+    };
     try {
         silnik();
     } catch (...) {
@@ -31,14 +37,21 @@ void Wykonaj(Silnik&& silnik, Zwroc&& zwroc) {
 
 void DodajRejestrZakupu(service::TKsiegowanie& m, const WersjaRejestruZakupu& wersja,
                         const ParametryRejestruZakupu& p, const WyjsciaRejestruZakupu& w) {
-    WynikRejestruZakupu wynik;
+    WynikRejestru wynik;
     wynik.pID_DOKUMENTU_ALT = p.pID_DOKUMENTU_ALT;
-    Wykonaj([&] { DodajRejestrZakupuKrokowo(m, wersja, p, wynik); },
-            [&] {
-                ZwrocWariant(w.pID_DOKUMENTU_ALT, wynik.pID_DOKUMENTU_ALT);
-                ZwrocTekst(w.pblad, wynik.pblad);
-                *w.wynik = wynik.wynik;
-            });
+    WykonajIZwroc(w, wynik, [&] { DodajRejestrZakupuKrokowo(m, wersja, p, wynik); });
+}
+
+void HurtRejestrWewnetrzny(service::TKsiegowanie& m, const WersjaRejestruWewnetrznego& wersja,
+                           const ParametryRejestruWewnetrznego& p, const WyjsciaRejestruWewnetrznego& w) {
+    WynikRejestru wynik;
+    wynik.pID_DOKUMENTU_ALT = p.pID_DOKUMENTU_ALT;
+    WykonajIZwroc(w, wynik, [&] { DodajRejestrWewnetrzny(m, wersja, p, wynik); });
+}
+
+void HurtRejestrTaxFree(service::TKsiegowanie& m, const ParametryRejestruTaxFree& p, const WyjsciaRejestruTaxFree& w) {
+    WynikRejestru wynik;
+    WykonajIZwroc(w, wynik, [&] { DodajRejestrTaxFree(m, p, wynik); });
 }
 
 void DodajRejestrEksportowy(service::TKsiegowanie& m, const WersjaRejestruEksportowego& wersja,
@@ -46,13 +59,22 @@ void DodajRejestrEksportowy(service::TKsiegowanie& m, const WersjaRejestruEkspor
     WynikRejestruEksportowego wynik;
     wynik.pID_REJESTRU_ALT = p.pID_REJESTRU_ALT;
     wynik.pID_DOKUMENTU_ALT = p.pID_DOKUMENTU_ALT;
-    Wykonaj([&] { DodajRejestrEksportowyKrokowo(m, wersja, p, wynik); },
-            [&] {
-                ZwrocWariant(w.pID_REJESTRU_ALT, wynik.pID_REJESTRU_ALT);
-                ZwrocWariant(w.pID_DOKUMENTU_ALT, wynik.pID_DOKUMENTU_ALT);
-                ZwrocTekst(w.blad, wynik.blad);
-                *w.wynik = wynik.wynik;
-            });
+    auto zwroc = [&] {
+        for (auto [wyjscie, wartosc] : {std::pair{w.pID_REJESTRU_ALT, &wynik.pID_REJESTRU_ALT},
+                                        std::pair{w.pID_DOKUMENTU_ALT, &wynik.pID_DOKUMENTU_ALT}}) {
+            com::VariantClear(wyjscie);
+            *wyjscie = com::variantFromValue(*wartosc);
+        }
+        if (!wynik.blad.empty()) *w.blad = com::allocBstr(text::cp1250ToUtf16(wynik.blad));
+        *w.wynik = wynik.wynik;
+    };
+    try {
+        DodajRejestrEksportowyKrokowo(m, wersja, p, wynik);
+    } catch (...) {
+        zwroc();
+        throw;
+    }
+    zwroc();
 }
 
 }  // namespace dravolen::registers
