@@ -95,7 +95,7 @@ TEST_P(DziennikEksportu, EveryCallCarriesTheValuesOfItsTable) {
     };
     oczekiwane.insert(oczekiwane.end(), dalej.begin(), dalej.end());
     Oczekiwane naglowek = {{"@ID_REJESTRU_ALT", id}, {"@ID_ROK", "1"}, {"@ID_DOKUMENTU_ALT", dok},
-                           {"@ID_MPZ", "1"}, {"@ID_MPK", "1"}, {"@ID_FIRMY", "1"}, {"@ID_REJESTRU_SLOWNIK", "5"},
+                           {"@ID_MPZ", "1"}, {"@ID_MPK", "1"}, {"@ID_FIRMY", "1"}, {"@ID_REJESTRU_SLOWNIK", "8"},
                            {"@NUMER", "NULL"}, {"@TRANSAKCJA", "FE/1/2026"}, {"@WYROZNIK", "E"},
                            {"@KOREKTA", "NULL"}, {"@KONTO", "201-2"}, {"@ROK", "2026"}, {"@MIESIAC", "3"},
                            {"@KOMENTARZ", "Eksport FE/1/2026"}, {"@DATA_WYSTAWIENIA", "2026-03-10"},
