@@ -363,13 +363,24 @@ struct KsiegowanieWToku::Magazyn {
     }
 
     // The connection of this process; one made before a fork stays with
-    // the parent, unused and unclosed here, as SQLite asks.
+    // the parent, unused and unclosed here, as SQLite asks. The connections
+    // live as long as the process: the table that holds them is never
+    // destroyed (a posting may still run while static objects go at exit),
+    // and one inherited through a fork is kept in it, not forgotten.
     static Magazyn& procesu(const std::string& plik, bool trwaly) {
-        static std::mutex mutex;
-        static std::map<std::pair<std::string, bool>, Magazyn*> magazyny;
-        std::lock_guard<std::mutex> blokada(mutex);
-        Magazyn*& m = magazyny[{plik, trwaly}];
-        if (!m || m->pid != ::getpid()) m = new Magazyn(plik, trwaly);
+        struct Tablica {
+            std::mutex mutex;
+            std::map<std::pair<std::string, bool>, Magazyn*> biezace;
+            std::vector<Magazyn*> zRodzica;
+        };
+        static Tablica& t = *new Tablica;
+        std::lock_guard<std::mutex> blokada(t.mutex);
+        Magazyn*& m = t.biezace[{plik, trwaly}];
+        if (m && m->pid != ::getpid()) {
+            t.zRodzica.push_back(m);
+            m = nullptr;
+        }
+        if (!m) m = new Magazyn(plik, trwaly);
         return *m;
     }
 
