@@ -74,6 +74,8 @@ void registerXmlRequestProcedures(Catalogue& c);
 void registerWarehouseSingleProcedures(Catalogue& c);
 // Card payments of a document and the payment split.
 void registerPaymentProcedures(Catalogue& c);
+// The opening balance's posting check.
+void registerOpeningBalanceProcedures(Catalogue& c);
 
 inline void registerAllProcedures(Catalogue& c) {
     registerSessionProcedures(c);
@@ -100,6 +102,7 @@ inline void registerAllProcedures(Catalogue& c) {
     registerDocumentLogProcedures(c);
     registerWarehouseSingleProcedures(c);
     registerPaymentProcedures(c);
+    registerOpeningBalanceProcedures(c);
 }
 
 }  // namespace dravolen::accountingdb
