@@ -43,6 +43,8 @@ INSERT INTO ustawienia (nazwa, wartosc) VALUES ('RODZAJ_OBSLUGI_WB', 'STANDARDOW
 INSERT INTO slownik_rejestrow (id_firmy, symbol, rodzaj) VALUES (1, 'RS', 'S'), (1, 'RSW', 'RSW'), (1, 'RZ', 'Z');
 INSERT INTO slownik_dokumentow (id_firmy, typ, symbol) VALUES (1, 'RZK', 'FZK'), (1, 'RZW', 'FZW');
 INSERT INTO slownik_rejestrow (id_firmy, symbol, rodzaj) VALUES (1, 'RZW', 'RZW');
+INSERT INTO slownik_rejestrow (id_firmy, symbol, rodzaj) VALUES (1, 'WWK', 'WWK'), (1, 'WWU', 'WWU'), (1, 'TXF', 'TXF');
+INSERT INTO slownik_dokumentow (id_firmy, typ, symbol) VALUES (1, 'WWK', 'FWK'), (1, 'WWU', 'FWU'), (1, 'TXF', 'FTX');
 INSERT INTO uzytkownicy (id_uzytkownika, nazwa) VALUES (7, 'ksiegowy');
 )sql";
 

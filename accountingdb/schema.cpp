@@ -353,6 +353,132 @@ CREATE TABLE IF NOT EXISTS pozycje_rejestru_zakupu (
   vat_odwrocony TEXT
 );
 CREATE INDEX IF NOT EXISTS pozycje_rejestru_zakupu_rejestr ON pozycje_rejestru_zakupu (id_rejestru);
+-- Internal registers (WWK domestic, WWU EU), VAT on both sides of every
+-- position. A register belongs to an accounting document; deleting it
+-- deletes its positions and frees its key in klucze_obce. A WWK register
+-- may name the purchase register it belongs to. Numbered per register of
+-- the dictionary and year.
+CREATE TABLE IF NOT EXISTS rejestry_wewnetrzne (
+  id_rejestru INTEGER PRIMARY KEY AUTOINCREMENT,
+  id_rejestru_alt TEXT NOT NULL UNIQUE,
+  rodzaj TEXT NOT NULL COLLATE PL_CI CHECK (rodzaj IN ('WWK', 'WWU')),
+  id_firmy INTEGER NOT NULL REFERENCES firmy(id_firmy),
+  id_mpz INTEGER REFERENCES mpz(id_mpz),
+  id_rejestru_slownik INTEGER REFERENCES slownik_rejestrow(id_rejestru),
+  numer INTEGER,
+  id_dokumentu_alt TEXT REFERENCES dok_ksieg(id_dokumentu_alt),
+  transakcja TEXT COLLATE PL_CI,
+  wyroznik TEXT COLLATE PL_CI,
+  korekta TEXT COLLATE PL_CI,
+  id_kontrahenta TEXT COLLATE PL_CI,
+  rok INTEGER,
+  miesiac INTEGER,
+  komentarz TEXT,
+  data_wystawienia REAL,
+  data_sprzedazy REAL,
+  data_dostawy REAL,
+  kwota MONEY NOT NULL DEFAULT 0 CHECK (typeof(kwota) = 'integer'),
+  kwota_netto MONEY NOT NULL DEFAULT 0 CHECK (typeof(kwota_netto) = 'integer'),
+  kwota_vat MONEY NOT NULL DEFAULT 0 CHECK (typeof(kwota_vat) = 'integer'),
+  platnosc TEXT,
+  id_rejestru_zakupu TEXT
+);
+CREATE INDEX IF NOT EXISTS rejestry_wewnetrzne_dokument ON rejestry_wewnetrzne (id_dokumentu_alt);
+CREATE INDEX IF NOT EXISTS rejestry_wewnetrzne_numeracja ON rejestry_wewnetrzne (id_rejestru_slownik, rok);
+CREATE TABLE IF NOT EXISTS pozycje_rejestru_wewnetrznego (
+  id_pozycji INTEGER PRIMARY KEY,
+  id_rejestru INTEGER NOT NULL REFERENCES rejestry_wewnetrzne(id_rejestru) ON DELETE CASCADE,
+  id_pozycji_alt TEXT,
+  id_rok INTEGER,
+  id_vat_wn TEXT,
+  id_firmy INTEGER,
+  symbol_st_vat TEXT COLLATE PL_CI,
+  konto_vat_ma TEXT COLLATE PL_CI,
+  kwota_netto MONEY NOT NULL DEFAULT 0 CHECK (typeof(kwota_netto) = 'integer'),
+  konto_vat_wn TEXT COLLATE PL_CI,
+  kwota_vat MONEY NOT NULL DEFAULT 0 CHECK (typeof(kwota_vat) = 'integer'),
+  komentarz TEXT
+);
+CREATE INDEX IF NOT EXISTS pozycje_rejestru_wewnetrznego_rejestr ON pozycje_rejestru_wewnetrznego (id_rejestru);
+-- Tax-free registers (TXF) with their positions, and the receipts they
+-- refer to with the receipts' positions. A register belongs to an
+-- accounting document and to a receipt; numbered per register of the
+-- dictionary and fiscal year.
+CREATE TABLE IF NOT EXISTS paragony_tax_free (
+  id_paragonu INTEGER PRIMARY KEY AUTOINCREMENT,
+  id_paragonu_alt TEXT NOT NULL UNIQUE,
+  id_firmy INTEGER,
+  id_kontrahenta TEXT COLLATE PL_CI,
+  id_kontrahenta_wystawcy TEXT COLLATE PL_CI,
+  transakcja TEXT COLLATE PL_CI,
+  rok INTEGER,
+  miesiac INTEGER,
+  komentarz TEXT,
+  data_wystawienia REAL,
+  data_sprzedazy REAL,
+  kwota MONEY NOT NULL DEFAULT 0 CHECK (typeof(kwota) = 'integer'),
+  waluta MONEY CHECK (typeof(waluta) IN ('integer', 'null')),
+  rodzaj_paragonu TEXT
+);
+CREATE TABLE IF NOT EXISTS pozycje_paragonu_tax_free (
+  id_pozycji INTEGER PRIMARY KEY,
+  id_paragonu INTEGER NOT NULL REFERENCES paragony_tax_free(id_paragonu) ON DELETE CASCADE,
+  id_pozycji_alt TEXT,
+  id_firmy INTEGER,
+  symbol_st_vat TEXT COLLATE PL_CI,
+  kwota_netto MONEY NOT NULL DEFAULT 0 CHECK (typeof(kwota_netto) = 'integer'),
+  kwota_vat MONEY NOT NULL DEFAULT 0 CHECK (typeof(kwota_vat) = 'integer'),
+  komentarz TEXT
+);
+CREATE TABLE IF NOT EXISTS rejestry_tax_free (
+  id_rejestru INTEGER PRIMARY KEY AUTOINCREMENT,
+  id_rejestru_alt TEXT NOT NULL UNIQUE,
+  id_paragonu_alt TEXT NOT NULL REFERENCES paragony_tax_free(id_paragonu_alt),
+  id_dokumentu_alt TEXT REFERENCES dok_ksieg(id_dokumentu_alt),
+  id_kontrahenta TEXT COLLATE PL_CI,
+  id_mpz INTEGER REFERENCES mpz(id_mpz),
+  id_firmy INTEGER,
+  rok INTEGER,
+  miesiac INTEGER,
+  id_rok INTEGER REFERENCES rok(id_rok),
+  id_rejestru_sl TEXT,
+  id_rejestru_slownik INTEGER REFERENCES slownik_rejestrow(id_rejestru),
+  numer INTEGER,
+  transakcja TEXT COLLATE PL_CI,
+  wyroznik TEXT COLLATE PL_CI,
+  kwota_brutto MONEY NOT NULL DEFAULT 0 CHECK (typeof(kwota_brutto) = 'integer'),
+  kwota_netto MONEY NOT NULL DEFAULT 0 CHECK (typeof(kwota_netto) = 'integer'),
+  kwota_vat MONEY NOT NULL DEFAULT 0 CHECK (typeof(kwota_vat) = 'integer'),
+  id_prowizji TEXT,
+  prowizja_procent MONEY CHECK (typeof(prowizja_procent) IN ('integer', 'null')),
+  prowizja_kwota MONEY CHECK (typeof(prowizja_kwota) IN ('integer', 'null')),
+  prowizja_konto TEXT COLLATE PL_CI,
+  prowizja_id_mpk INTEGER,
+  id_zwrot_vat TEXT,
+  zwrot_vat_kwota MONEY CHECK (typeof(zwrot_vat_kwota) IN ('integer', 'null')),
+  zwrot_vat_konto TEXT COLLATE PL_CI,
+  zwrot_vat_id_mpk INTEGER,
+  zwrot_vat_data REAL,
+  data_przekr_granicy REAL,
+  data_wydruku_tax_free REAL,
+  data_ob_podatk_wg TEXT,
+  data_ob_podatk REAL,
+  komentarz TEXT
+);
+CREATE INDEX IF NOT EXISTS rejestry_tax_free_dokument ON rejestry_tax_free (id_dokumentu_alt);
+CREATE INDEX IF NOT EXISTS rejestry_tax_free_numeracja ON rejestry_tax_free (id_rejestru_slownik, id_rok);
+CREATE TABLE IF NOT EXISTS pozycje_rejestru_tax_free (
+  id_pozycji INTEGER PRIMARY KEY,
+  id_rejestru INTEGER NOT NULL REFERENCES rejestry_tax_free(id_rejestru) ON DELETE CASCADE,
+  id_pozycji_alt TEXT,
+  id_firmy INTEGER,
+  symbol_st_vat TEXT COLLATE PL_CI,
+  kwota_netto MONEY NOT NULL DEFAULT 0 CHECK (typeof(kwota_netto) = 'integer'),
+  id_konta_vat INTEGER,
+  kwota_vat MONEY NOT NULL DEFAULT 0 CHECK (typeof(kwota_vat) = 'integer'),
+  komentarz TEXT,
+  id_rok INTEGER
+);
 CREATE TABLE IF NOT EXISTS rachunki_kontrahentow (
   id_rachunku_alt TEXT PRIMARY KEY,
   id_firmy INTEGER NOT NULL,

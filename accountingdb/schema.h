@@ -8,7 +8,7 @@
 
 namespace dravolen::accountingdb {
 
-constexpr int kSchemaVersion = 4;
+constexpr int kSchemaVersion = 5;
 constexpr int kOldestSchemaVersion = 2;
 
 // A production database holds the bookings only; a test database also has

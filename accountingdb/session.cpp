@@ -401,15 +401,19 @@ ado::ProcedureReply EmbeddedSession::callProcedure(const ado::ProcedureRequest& 
         target[i] = k;
     }
 
+    // Each argument is shaped straight from the caller's value: a large
+    // text is copied once for the procedure, and into the journal only on
+    // a test database, which keeps one.
     JournalRecord record{"call", def->name, def->name, context_.applicationName, {}};
     std::vector<Value> args(def->params.size());
+    static const Value none;
     for (size_t i = 0; i < req.params.size(); ++i) {
         if (target[i] < 0) continue;
-        const Value& sent = req.params[i].spec.direction == Direction::Output ? Value() : req.params[i].value;
-        record.params.emplace_back(req.byPosition ? def->params[target[i]].name : req.params[i].spec.name, sent);
-        args[target[i]] = sent;
+        const Value& sent = req.params[i].spec.direction == Direction::Output ? none : req.params[i].value;
+        if (pending_)
+            record.params.emplace_back(req.byPosition ? def->params[target[i]].name : req.params[i].spec.name, sent);
+        args[target[i]] = shapeArgument(def->params[target[i]], sent);
     }
-    for (size_t k = 0; k < args.size(); ++k) args[k] = shapeArgument(def->params[k], args[k]);
 
     Outcome o = run(*def, std::move(args), std::move(record), std::move(supplied));
 
@@ -473,7 +477,7 @@ ado::RowSet EmbeddedSession::executeText(const ado::TextRequest& req) {
         if (!name.empty() && (name[0] == ':' || name[0] == '@')) name.erase(0, 1);
         int k = findParam(def, "@" + name);
         if (k < 0) throw DatabaseError("Must declare the scalar variable \"@" + name + "\".");
-        record.params.emplace_back(name, p.value);
+        if (pending_) record.params.emplace_back(name, p.value);
         args[k] = shapeArgument(def.params[k], p.value);
     }
     Outcome o = run(def, std::move(args), std::move(record));

@@ -3,24 +3,55 @@
 #include "platform/com/variant.h"
 
 namespace dravolen::registers {
+namespace {
 
-void DodajRejestrZakupu(service::TKsiegowanie& m, const WersjaRejestruZakupu& wersja,
-                        const ParametryRejestruZakupu& p, const WyjsciaRejestruZakupu& w) {
-    WynikRejestruZakupu wynik;
-    wynik.pID_DOKUMENTU_ALT = p.pID_DOKUMENTU_ALT;
+// Runs a register engine and hands its answer back through the interface's
+// parameters (the error text under the method's own name for it, the
+// document where the method has one), also when the call fails as a COM
+// error.
+template <class Wyjscia, class Silnik>
+void WykonajIZwroc(const Wyjscia& w, WynikRejestru& wynik, Silnik silnik) {
     auto zwroc = [&] {
-        com::VariantClear(w.pID_DOKUMENTU_ALT);
-        *w.pID_DOKUMENTU_ALT = com::variantFromValue(wynik.pID_DOKUMENTU_ALT);
-        if (!wynik.pblad.empty()) *w.pblad = com::allocBstr(text::cp1250ToUtf16(wynik.pblad));
+        if constexpr (requires { w.pID_DOKUMENTU_ALT; }) {
+            com::VariantClear(w.pID_DOKUMENTU_ALT);
+            *w.pID_DOKUMENTU_ALT = com::variantFromValue(wynik.pID_DOKUMENTU_ALT);
+        }
+        com::BSTR* blad = nullptr;
+        if constexpr (requires { w.pblad; })
+            blad = w.pblad;
+        else
+            blad = w.blad;
+        if (!wynik.pblad.empty()) *blad = com::allocBstr(text::cp1250ToUtf16(wynik.pblad));
         *w.wynik = wynik.wynik;
     };
     try {
-        DodajRejestrZakupuKrokowo(m, wersja, p, wynik);
+        silnik();
     } catch (...) {
         zwroc();
         throw;
     }
     zwroc();
+}
+
+}  // namespace
+
+void DodajRejestrZakupu(service::TKsiegowanie& m, const WersjaRejestruZakupu& wersja,
+                        const ParametryRejestruZakupu& p, const WyjsciaRejestruZakupu& w) {
+    WynikRejestru wynik;
+    wynik.pID_DOKUMENTU_ALT = p.pID_DOKUMENTU_ALT;
+    WykonajIZwroc(w, wynik, [&] { DodajRejestrZakupuKrokowo(m, wersja, p, wynik); });
+}
+
+void HurtRejestrWewnetrzny(service::TKsiegowanie& m, const WersjaRejestruWewnetrznego& wersja,
+                           const ParametryRejestruWewnetrznego& p, const WyjsciaRejestruWewnetrznego& w) {
+    WynikRejestru wynik;
+    wynik.pID_DOKUMENTU_ALT = p.pID_DOKUMENTU_ALT;
+    WykonajIZwroc(w, wynik, [&] { DodajRejestrWewnetrzny(m, wersja, p, wynik); });
+}
+
+void HurtRejestrTaxFree(service::TKsiegowanie& m, const ParametryRejestruTaxFree& p, const WyjsciaRejestruTaxFree& w) {
+    WynikRejestru wynik;
+    WykonajIZwroc(w, wynik, [&] { DodajRejestrTaxFree(m, p, wynik); });
 }
 
 }  // namespace dravolen::registers

@@ -1,7 +1,9 @@
 #pragma once
-// Bodies of the purchase register methods of IKsiegowanie. Each version is
-// one line: its parameters go by name into the family's record and the
-// family's engine runs with the version's row.
+// Bodies of the purchase, internal and tax-free register methods of
+// IKsiegowanie. Each version is one line: its parameters go by name into
+// the family's record and the family's engine runs with the version's row.
+#include "registers/rejestr_tax_free.h"
+#include "registers/rejestr_wewnetrzny_krokowo.h"
 #include "registers/rejestr_zakupu_krokowo.h"
 #include "service/interface/parametry_metod.h"
 #include "service/jedna_procedura.h"
@@ -19,6 +21,20 @@ struct WyjsciaRejestruZakupu {
 // interface's parameters, also when the call fails as a COM error.
 void DodajRejestrZakupu(service::TKsiegowanie& m, const WersjaRejestruZakupu& wersja,
                         const ParametryRejestruZakupu& p, const WyjsciaRejestruZakupu& w);
+
+struct WyjsciaRejestruWewnetrznego {
+    com::BSTR* blad = nullptr;
+    com::VARIANT* pID_DOKUMENTU_ALT = nullptr;
+    com::LONG* wynik = nullptr;
+};
+void HurtRejestrWewnetrzny(service::TKsiegowanie& m, const WersjaRejestruWewnetrznego& wersja,
+                           const ParametryRejestruWewnetrznego& p, const WyjsciaRejestruWewnetrznego& w);
+
+struct WyjsciaRejestruTaxFree {
+    com::BSTR* blad = nullptr;
+    com::LONG* wynik = nullptr;
+};
+void HurtRejestrTaxFree(service::TKsiegowanie& m, const ParametryRejestruTaxFree& p, const WyjsciaRejestruTaxFree& w);
 
 }  // namespace dravolen::registers
 
@@ -39,6 +55,20 @@ DRAVOLEN_ZAKUP_KROKOWO(HurtRejestrZakupuDodaj_13_4_0, kZakup_13_4_0)
 DRAVOLEN_ZAKUP_KROKOWO(HurtRejestrZakupuDodaj_13_5_0, kZakup_13_5_0)
 
 #undef DRAVOLEN_ZAKUP_KROKOWO
+
+#define DRAVOLEN_WEWNETRZNY(Name, wersja)                                                                    \
+    DRAVOLEN_CIALO_METODY(Name, ::dravolen::registers::ParametryRejestruWewnetrznego,                        \
+                          ::dravolen::registers::WyjsciaRejestruWewnetrznego,                                \
+                          ::dravolen::registers::HurtRejestrWewnetrzny, ::dravolen::registers::wersja)
+
+DRAVOLEN_WEWNETRZNY(HurtRejestrWewnetrznyDodaj, kWewnetrzny_1)
+DRAVOLEN_WEWNETRZNY(HurtRejestrWewnetrznyDodaj_11_4_0, kWewnetrzny_11_4_0)
+DRAVOLEN_WEWNETRZNY(HurtRejestrWewnetrznyDodaj_13_4_0, kWewnetrzny_13_4_0)
+
+#undef DRAVOLEN_WEWNETRZNY
+
+DRAVOLEN_CIALO_METODY(HurtRejestrTaxFreeDodaj, ::dravolen::registers::ParametryRejestruTaxFree,
+                      ::dravolen::registers::WyjsciaRejestruTaxFree, ::dravolen::registers::HurtRejestrTaxFree)
 
 // Posted by one procedure.
 const WierszJednejProcedury& WierszZakupu_16_3_0();

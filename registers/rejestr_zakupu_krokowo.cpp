@@ -12,6 +12,7 @@
 #include "platform/text/oledate.h"
 #include "registers/usuwanie_rejestru_zakupu.h"
 #include "registers/wiersz_pozycji_zakupu.h"
+#include "registers/wyszukiwania_rejestru.h"
 #include "service/dokument_ksiegowy.h"
 #include "service/kroki_silnika.h"
 #include "service/ksiegowanie.h"
@@ -476,19 +477,10 @@ class KsiegowanieZakupu {
                 nowyDokument_ = odpowiedz != 1;
                 return true;
             }
-            TRADOStoredProc& sp = service::UstawParametry(m_.sp("spZwrocDokumentNrObcy_5_8_0"),
-                                                          {{"@ID_FIRMY", p_.pID_FIRMY},
-                                                           {"@ID_MPZ", idMpz_},
-                                                           {"@SYMBOL_DOKUMENTU", p_.pSYMBOL_DOKUMENTU},
-                                                           {"@DATA_WYSTAWIENIA", p_.pDATA_WYSTAWIENIA_DOK},
-                                                           {"@ROK", p_.pROK},
-                                                           {"@MIESIAC", p_.pMIESIAC},
-                                                           {"@NR_OBCY", std::string()},
-                                                           {"@ID_DOKUMENTU_ALT", Value()},
-                                                           {"@ILOSC", Value()}});
-            sp.execProc();
-            const Value znaleziony = sp.param("@ID_DOKUMENTU_ALT");
-            const Value ilosc = sp.param("@ILOSC");
+            Value ilosc;
+            const Value znaleziony =
+                ZwrocDokumentNrObcy(m_, p_.pID_FIRMY, idMpz_, p_.pSYMBOL_DOKUMENTU, p_.pDATA_WYSTAWIENIA_DOK, p_.pROK,
+                                    p_.pMIESIAC, Value(), ilosc);
             if (znaleziony.isNull()) {
                 nowyDokument_ = true;
             } else if (!ilosc.isNull() && ilosc.asInt32() > 0) {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/value/value.h"
+#include "registers/wynik_rejestru.h"
 #include "service/wyniki.h"
 
 namespace dravolen::service {
@@ -91,13 +92,7 @@ struct ParametryRejestruZakupu {
     Value pDATA_VAT_DOSTAWCY;
 };
 
-// What the caller gets back; the document identifier comes in with the
-// caller's value and goes back whatever the outcome.
-struct WynikRejestruZakupu {
-    std::string pblad;  // Windows-1250
-    std::int32_t wynik = service::WynikBlad;
-    Value pID_DOKUMENTU_ALT;
-};
+using WynikRejestruZakupu = WynikRejestru;
 
 // Runs the posting. Returns normally whatever the outcome, except for a
 // wrong kind and an unreadable or empty packet, which leave it as

@@ -7,14 +7,16 @@ namespace dravolen::service {
 
 Value NowyGuid() { return Value(com::formatGuid(com::generateGuid())); }
 
-void SprawdzUtworzKonto(TKsiegowanie& m, std::int32_t idFirmy, const Value& konto, std::int32_t rok,
-                        std::int32_t miesiac) {
-    WykonajWTransakcji(m, UstawParametry(m.sp("spSprawdzKonto"), {{"@PID_FIRMY", idFirmy},
-                                                                  {"@PKONTO", konto},
-                                                                  {"@PROK", rok},
-                                                                  {"@PMIESIAC", miesiac},
-                                                                  {"@PID_ROK", Value()},
-                                                                  {"@PID_KONTA", Value()}}));
+Value SprawdzUtworzKonto(TKsiegowanie& m, std::int32_t idFirmy, const Value& konto, std::int32_t rok,
+                         std::int32_t miesiac) {
+    ado::TRADOStoredProc& sp = UstawParametry(m.sp("spSprawdzKonto"), {{"@PID_FIRMY", idFirmy},
+                                                                      {"@PKONTO", konto},
+                                                                      {"@PROK", rok},
+                                                                      {"@PMIESIAC", miesiac},
+                                                                      {"@PID_ROK", Value()},
+                                                                      {"@PID_KONTA", Value()}});
+    WykonajWTransakcji(m, sp);
+    return sp.param("@PID_KONTA");
 }
 
 void DodajDokumentKsiegowy(TKsiegowanie& m, const NowyDokumentKsiegowy& d) {

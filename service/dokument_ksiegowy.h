@@ -21,10 +21,11 @@ Value NowyGuid();
 
 // SPRAWDZ_UTWORZ_KONTO (spSprawdzKonto) for one account of the company's
 // booking period, between RozpocznijTransakcje and ZatwierdzTransakcje;
-// @PID_ROK and @PID_KONTA go as Null. A failure is raised with the
-// transaction left open: the caller rolls it back before it reports.
-void SprawdzUtworzKonto(TKsiegowanie& m, std::int32_t idFirmy, const Value& konto, std::int32_t rok,
-                        std::int32_t miesiac);
+// @PID_ROK and @PID_KONTA go as Null; answers the account's identifier. A
+// failure is raised with the transaction left open: the caller rolls it
+// back before it reports.
+Value SprawdzUtworzKonto(TKsiegowanie& m, std::int32_t idFirmy, const Value& konto, std::int32_t rok,
+                         std::int32_t miesiac);
 
 // The header of a new accounting document. The fields left as they are
 // give the common defaults: no cash report, cash desk, closing date, bank

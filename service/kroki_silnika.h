@@ -2,7 +2,14 @@
 // The run of a step-by-step posting engine: its steps in order until one
 // answers false (the call has its answer), then the engine's final block —
 // also when a step raises, before the exception goes on to the method frame.
+// And how a step ends the call: with its text in the error out-parameter,
+// logged or not, after a failed write with the open transaction rolled
+// back first.
 #include <span>
+#include <string>
+
+#include "service/ksiegowanie.h"
+#include "service/log.h"
 
 namespace dravolen::service {
 
@@ -18,5 +25,39 @@ void WykonajKroki(Silnik& silnik, std::span<bool (Silnik::*const)()> kroki,
     }
     (silnik.*blokKoncowy)();
 }
+
+// The ends of the steps of one call; each answers false, the end of the
+// step list. Texts in Windows-1250, logged under the method's context.
+class KoniecKroku {
+  public:
+    KoniecKroku(TKsiegowanie& m, std::string& blad, const char* kontekst) : m_(m), blad_(blad), kontekst_(kontekst) {}
+
+    // The text in the error out-parameter and in the log.
+    bool Koniec(const std::string& tekst) const {
+        blad_ = tekst;
+        ZapiszLog(tekst, kontekst_);
+        return false;
+    }
+    // The text in the error out-parameter only.
+    bool Odpowiedz(const std::string& tekst) const {
+        blad_ = tekst;
+        return false;
+    }
+    // A failed write: the text, the rollback, the log line.
+    bool KoniecZapisu(const std::string& tekst) const {
+        blad_ = tekst;
+        m_.WycofajTransakcje();
+        ZapiszLog(tekst, kontekst_);
+        return false;
+    }
+    // A further failure after the call's text: appended as it is.
+    void Dopisz(const std::string& tekst) const { blad_ += tekst; }
+    const char* kontekst() const { return kontekst_; }
+
+  private:
+    TKsiegowanie& m_;
+    std::string& blad_;
+    const char* kontekst_;
+};
 
 }  // namespace dravolen::service

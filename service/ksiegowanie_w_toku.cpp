@@ -131,12 +131,25 @@ BlokadyProcesu& blokady() {
 
 // --- the store
 
+// A statement of the store, prepared once per connection and text.
 class Polecenie {
   public:
-    Polecenie(sqlite3* db, const char* sql) : db_(db) {
-        if (sqlite3_prepare_v2(db, sql, -1, &st_, nullptr) != SQLITE_OK) blad();
+    Polecenie(sqlite3* db, const std::string& sql) : db_(db) {
+        static std::mutex mutex;
+        static std::map<std::pair<sqlite3*, std::string>, sqlite3_stmt*> przygotowane;
+        std::lock_guard<std::mutex> blokada(mutex);
+        sqlite3_stmt*& st = przygotowane[{db, sql}];
+        if (!st && sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st,
+                                      nullptr) != SQLITE_OK) {
+            st = nullptr;
+            blad();
+        }
+        st_ = st;
     }
-    ~Polecenie() { sqlite3_finalize(st_); }
+    ~Polecenie() {
+        sqlite3_reset(st_);
+        sqlite3_clear_bindings(st_);
+    }
     Polecenie(const Polecenie&) = delete;
     Polecenie& operator=(const Polecenie&) = delete;
 
@@ -316,8 +329,10 @@ std::string PlikBlokadyProcesu(const std::string& plikZamiarow) {
     return blokady().wlasna(plikZamiarow);
 }
 
+// One connection per store and process, kept open: a posting pays no open
+// of its own. Its statements run one thread at a time.
 struct KsiegowanieWToku::Magazyn {
-    explicit Magazyn(const std::string& plik) : plik(plik) {
+    Magazyn(const std::string& plik, bool trwaly) : plik(plik) {
         if (sqlite3_open_v2(plik.c_str(), &db,
                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                             nullptr) != SQLITE_OK) {
@@ -328,12 +343,15 @@ struct KsiegowanieWToku::Magazyn {
         }
         ::chmod(plik.c_str(), 0600);
         sqlite3_busy_timeout(db, 30000);
-        // Every change reaches the disk before the posting's next write.
         wykonaj("PRAGMA journal_mode=WAL");
-        wykonaj("PRAGMA synchronous=FULL");
+        // Against a database server every change of the record reaches the
+        // disk before the posting's next write there. The embedded database
+        // keeps its own commits as the write-ahead log's NORMAL mode does
+        // (they outlive a killed or crashed process, not a power cut): the
+        // record is kept as it keeps them.
+        wykonaj(trwaly ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
         wykonaj(kSchemat);
     }
-    ~Magazyn() { sqlite3_close(db); }
 
     void wykonaj(const char* sql) {
         char* blad = nullptr;
@@ -344,8 +362,21 @@ struct KsiegowanieWToku::Magazyn {
         }
     }
 
+    // The connection of this process; one made before a fork stays with
+    // the parent, unused and unclosed here, as SQLite asks.
+    static Magazyn& procesu(const std::string& plik, bool trwaly) {
+        static std::mutex mutex;
+        static std::map<std::pair<std::string, bool>, Magazyn*> magazyny;
+        std::lock_guard<std::mutex> blokada(mutex);
+        Magazyn*& m = magazyny[{plik, trwaly}];
+        if (!m || m->pid != ::getpid()) m = new Magazyn(plik, trwaly);
+        return *m;
+    }
+
     std::string plik;
     sqlite3* db = nullptr;
+    pid_t pid = ::getpid();
+    std::mutex mutex;
 };
 
 KsiegowanieWToku::KsiegowanieWToku(TKsiegowanie& m, const RodzinaKsiegowan& rodzina)
@@ -354,6 +385,7 @@ KsiegowanieWToku::KsiegowanieWToku(TKsiegowanie& m, const RodzinaKsiegowan& rodz
 KsiegowanieWToku::~KsiegowanieWToku() {
     if (id_ == 0) return;
     try {
+        std::lock_guard<std::mutex> blokada(magazyn_->mutex);
         Polecenie(magazyn_->db, "DELETE FROM ksiegowania_w_toku WHERE id = ?")
             .liczba(1, id_)
             .krok();
@@ -393,7 +425,7 @@ std::optional<std::string> KsiegowanieWToku::ZapisyRejestru(ZamiarKsiegowania z,
 
 std::optional<std::string> KsiegowanieWToku::RozpocznijWMagazynie(const ZamiarKsiegowania& z) {
     const std::string& plik = m_.UstawieniaPortu().intentFile;
-    magazyn_ = std::make_unique<Magazyn>(plik);
+    magazyn_ = &Magazyn::procesu(plik, m_.UstawieniaPortu().provider != config::Provider::Embedded);
     const std::string baza = bazaPolaczenia(m_);
     const std::string wlasna = blokady().wlasna(plik);
     sqlite3* db = magazyn_->db;
@@ -401,10 +433,10 @@ std::optional<std::string> KsiegowanieWToku::RozpocznijWMagazynie(const ZamiarKs
     // The intents of this database whose process is gone, taken over one
     // by one, so that two calls never undo the same posting.
     std::vector<Wiersz> porzucone;
+    std::unique_lock<std::mutex> blokada(magazyn_->mutex);
     {
         Polecenie q(db, (std::string("SELECT ") + kKolumny +
-                         " FROM ksiegowania_w_toku WHERE baza = ? ORDER BY id")
-                            .c_str());
+                         " FROM ksiegowania_w_toku WHERE baza = ? ORDER BY id"));
         q.tekst(1, baza);
         while (q.krok()) {
             Wiersz w = czytajWiersz(q);
@@ -418,9 +450,12 @@ std::optional<std::string> KsiegowanieWToku::RozpocznijWMagazynie(const ZamiarKs
         if (sqlite3_changes(db) == 0) continue;  // another call took it first
         const RodzinaKsiegowan* r = znajdzRodzine(w.rodzina);
         std::string usuniete;
+        // The deletions run on the database without holding the store.
+        blokada.unlock();
         const std::string bledy =
             r ? wycofaj(m_, *r, w.z, usuniete)
               : "no deletion is registered for the posting family " + w.rodzina;
+        blokada.lock();
         if (bledy.empty()) {
             Polecenie(db, "DELETE FROM ksiegowania_w_toku WHERE id = ?").liczba(1, w.id).krok();
             ZapiszLog(cp("Wycofano księgowanie przerwane przez awarię (") + opisZamiaru(w) +
@@ -450,8 +485,7 @@ std::optional<std::string> KsiegowanieWToku::RozpocznijWMagazynie(const ZamiarKs
         Polecenie q(db, (std::string("SELECT ") + kKolumny +
                          " FROM ksiegowania_w_toku WHERE baza = ?1 AND klucz = ?2 AND mpz = ?3 AND "
                          "id_firmy = ?4"
-                         " AND wlasciciel = '' ORDER BY id LIMIT 1")
-                            .c_str());
+                         " AND wlasciciel = '' ORDER BY id LIMIT 1"));
         q.tekst(1, baza).tekst(2, z.klucz).tekst(3, z.mpz).liczba(4, z.idFirmy);
         if (q.krok()) {
             const Wiersz w = czytajWiersz(q);
@@ -491,6 +525,7 @@ std::optional<std::string> KsiegowanieWToku::RozpocznijWMagazynie(const ZamiarKs
 void KsiegowanieWToku::ZapiszWMagazynie(const ZamiarKsiegowania& z) {
     if (id_ == 0) return;
     zamiar_ = z;
+    std::lock_guard<std::mutex> blokada(magazyn_->mutex);
     Polecenie q(magazyn_->db,
                 "UPDATE ksiegowania_w_toku SET rodzaj = ?1, id_rejestru = ?2, id_rok = ?3, "
                 "id_dokumentu = ?4, "

@@ -117,7 +117,7 @@ class KsiegowanieWToku {
     TKsiegowanie& m_;
     const RodzinaKsiegowan& rodzina_;
     ZamiarKsiegowania zamiar_;
-    std::unique_ptr<Magazyn> magazyn_;
+    Magazyn* magazyn_ = nullptr;  // the process's connection to the store
     std::int64_t id_ = 0;  // the intent's row; 0: none recorded
 };
 

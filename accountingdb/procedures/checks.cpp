@@ -79,6 +79,8 @@ constexpr DocumentContent kDocumentContents[] = {
     {"pozycje_raportu_kasowego", "id_dokumentu", false},
     {"rejestry_sprzedazy", "id_dokumentu_alt", true},
     {"rejestry_zakupu", "id_dokumentu_alt", true},
+    {"rejestry_wewnetrzne", "id_dokumentu_alt", true},
+    {"rejestry_tax_free", "id_dokumentu_alt", true},
 };
 
 bool holdsAnything(Db& db, const Value& key, const Value& id) {

@@ -56,6 +56,10 @@ void registerTransactionUpdateProcedures(Catalogue& c);
 void registerPurchaseRegisterProcedures(Catalogue& c);
 // The purchase register posted by one procedure and the purchase log.
 void registerPurchaseRegisterSingleProcedures(Catalogue& c);
+// The internal registers (WWK, WWU): headers, positions, deletions.
+void registerInternalRegisterProcedures(Catalogue& c);
+// The tax-free registers and their receipts, and their comparison.
+void registerTaxFreeRegisterProcedures(Catalogue& c);
 // Confirmations of VAT corrections and their list.
 void registerVatCorrectionProcedures(Catalogue& c);
 // Cancelled invoices, e-invoice binding, invoices issued to receipts.
@@ -97,6 +101,8 @@ inline void registerAllProcedures(Catalogue& c) {
     registerTransactionUpdateProcedures(c);
     registerPurchaseRegisterProcedures(c);
     registerPurchaseRegisterSingleProcedures(c);
+    registerInternalRegisterProcedures(c);
+    registerTaxFreeRegisterProcedures(c);
     registerVatCorrectionProcedures(c);
     registerInvoiceRowProcedures(c);
     registerDocumentLogProcedures(c);

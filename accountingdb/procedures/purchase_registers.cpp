@@ -8,6 +8,7 @@
 
 #include "accountingdb/procedures/document_postings.h"
 #include "accountingdb/procedures/families.h"
+#include "accountingdb/procedures/register_rows.h"
 #include "platform/text/codepage.h"
 #include "platform/text/iban.h"
 
@@ -46,29 +47,6 @@ constexpr const char* kPositionRZW =
     "@KWOTA_VAT dec(18,2), @ROK dec(4), @KOMENTARZ str(30), @KOMENTARZ_VAT str(30), @SRODKI_TRWALE str(1), "
     "@WYROZNIK str(5), @P_TOWAR_USLUGA str(1)";
 
-// Columns of a table and the parameters they take, for one insert.
-using Columns = std::vector<std::pair<const char*, const char*>>;
-
-void insertFrom(ProcCall& call, const char* table, const Columns& columns,
-                const std::vector<std::pair<const char*, Value>>& fixed) {
-    std::string names, marks;
-    for (const auto& [column, param] : columns) {
-        (void)param;
-        names += std::string(names.empty() ? "" : ", ") + column;
-        marks += marks.empty() ? "?" : ", ?";
-    }
-    for (const auto& [column, value] : fixed) {
-        (void)value;
-        names += std::string(", ") + column;
-        marks += ", ?";
-    }
-    Stmt add(call.db(), std::string("INSERT INTO ") + table + " (" + names + ") VALUES (" + marks + ")");
-    int at = 0;
-    for (const auto& [column, param] : columns) add.bind(++at, call.arg(param));
-    for (const auto& [column, value] : fixed) add.bind(++at, value);
-    add.run();
-}
-
 const Columns kHeaderColumns = {
     {"id_rejestru_alt", "@ID_REJESTRU_ALT"},
     {"id_rok", "@ID_ROK"},
@@ -103,24 +81,9 @@ const Columns kHeaderColumnsRZW = {{"waluta", "@WALUTA"}, {"data_odliczenia_vat"
 // register without a number gets the next one of its register and fiscal
 // year, handed back in @NUMER.
 void addHeader(ProcCall& call, const char* kind) {
-    const Value& id = call.arg("@ID_REJESTRU_ALT");
-    if (id.isNull()) raiseError(cp("Identyfikator rejestru jest wymagany"));
-    Stmt exists(call.db(), "SELECT count(*) FROM rejestry_zakupu WHERE id_rejestru_alt = ?");
-    exists.bind(1, id);
-    if (found(exists)) raiseError(cp("Rejestr o identyfikatorze ") + id.asString() + cp(" już istnieje"));
-    const Value& document = call.arg("@ID_DOKUMENTU_ALT");
-    Stmt hasDocument(call.db(), "SELECT count(*) FROM dok_ksieg WHERE id_dokumentu_alt = ?");
-    hasDocument.bind(1, document);
-    if (!found(hasDocument)) raiseError(cp("Nie odnaleziono dokumentu księgowego ") + document.asString());
+    checkNewHeader(call, "rejestry_zakupu");
     if (call.arg("@ID_ROK").isNull()) raiseError(cp("Rok obrotowy rejestru jest wymagany"));
-    Value number = call.arg("@NUMER");
-    if (number.isNull()) {
-        Stmt next(call.db(),
-                  "SELECT coalesce(max(numer), 0) + 1 FROM rejestry_zakupu WHERE id_rejestru_slownik IS ? AND id_rok = ?");
-        next.bind(1, call.arg("@ID_REJESTRU_SLOWNIK")).bind(2, call.arg("@ID_ROK"));
-        next.step();
-        number = next.value(0);
-    }
+    const Value number = headerNumber(call, "rejestry_zakupu", "id_rok", "@ID_ROK");
     Columns columns = kHeaderColumns;
     for (const auto& c : std::string(kind) == "RZK" ? kHeaderColumnsRZK : kHeaderColumnsRZW) columns.push_back(c);
     const Value gross = call.arg("@KWOTA");
@@ -155,30 +118,11 @@ const Columns kPositionColumnsRZK = {
 };
 const Columns kPositionColumnsRZW = {{"towar_usluga", "@P_TOWAR_USLUGA"}};
 
-// One position of a register of the kind; the register's net and VAT
-// totals follow its positions.
+// One position of a register of the kind.
 void addPosition(ProcCall& call, const char* kind) {
-    const Value& registerId = call.arg("@ID_REJESTRU_ALT");
-    Stmt owner(call.db(), "SELECT id_rejestru, rodzaj FROM rejestry_zakupu WHERE id_rejestru_alt = ?");
-    owner.bind(1, registerId);
-    if (!owner.step()) raiseError(cp("Nie odnaleziono rejestru ") + registerId.asString());
-    if (!text::equalsNoCase(owner.text(1), kind))
-        raiseError(cp("Rejestr ") + registerId.asString() + cp(" jest innego rodzaju (") + owner.text(1) + ")");
-    const Value registerKey = owner.value(0);
     Columns columns = kPositionColumns;
     for (const auto& c : std::string(kind) == "RZK" ? kPositionColumnsRZK : kPositionColumnsRZW) columns.push_back(c);
-    const Value net = call.arg("@KWOTA_NETTO"), vat = call.arg("@KWOTA_VAT");
-    insertFrom(call, "pozycje_rejestru_zakupu", columns,
-               {{"id_rejestru", registerKey},
-                {"kwota_netto", net.isNull() ? Value(0) : net},
-                {"kwota_vat", vat.isNull() ? Value(0) : vat}});
-    // The totals grow by the position's amounts: no rescan of the earlier
-    // positions, so a register posts in time linear in its positions.
-    Stmt totals(call.db(),
-                "UPDATE rejestry_zakupu SET kwota_netto = kwota_netto + coalesce(?2, 0),"
-                " kwota_vat = kwota_vat + coalesce(?3, 0) WHERE id_rejestru = ?1");
-    totals.bind(1, registerKey).bind(2, net).bind(3, vat);
-    totals.run();
+    addPositionRow(call, "rejestry_zakupu", "pozycje_rejestru_zakupu", columns, kind);
     if (std::string(kind) == "RZK") {
         call.setOutput("@P_ID_BRUTTO_ALT", call.arg("@P_ID_BRUTTO_ALT"));
         call.setOutput("@P_KONTO_TYTULY", call.arg("@P_KONTO_TYTULY"));
@@ -225,31 +169,23 @@ void compareRegister(ProcCall& call, const char* kind, bool withYear) {
     find.bind(3, call.arg("@TRANSAKCJA")).bind(4, call.arg("@KONTO")).bind(5, call.arg("@KWOTA"));
     find.bind(6, call.arg("@KWOTA_NETTO")).bind(7, call.arg("@KWOTA_VAT"));
     find.bind(8, withYear ? call.arg("@ID_ROK") : none);
-    if (!find.step())
-        call.setReturn(0);
-    else if (find.integer(0) == 0)
-        call.setReturn(-1);
-    else
-        call.setReturn(find.integer(1) == 0 ? -2 : 1);
+    call.setReturn(comparisonAnswer(find));
 }
 
 // The accounting documents of a company, profit centre, symbol, period and
-// foreign number: @ILOSC their count, @ID_DOKUMENTU_ALT the oldest (Null
-// when there is none).
+// foreign number: @ILOSC their count, @ID_DOKUMENTU_ALT the caller's
+// document when it is one of them, else the oldest (Null when there is
+// none).
 void returnDocumentByForeignNumber(ProcCall& call) {
     Stmt find(call.db(),
-              "SELECT id_dokumentu_alt, count(*) OVER () FROM dok_ksieg WHERE id_firmy = ? AND id_mpz IS ?"
+              "SELECT id_dokumentu_alt FROM dok_ksieg WHERE id_firmy = ? AND id_mpz IS ?"
               " AND symbol = ? AND rok = ? AND miesiac = ? AND coalesce(nr_obcy, '') = coalesce(?, '')"
-              " ORDER BY id_dokumentu LIMIT 1");
+              " ORDER BY id_dokumentu");
     find.bindAll({call.arg("@ID_FIRMY"), call.arg("@ID_MPZ"), call.arg("@SYMBOL_DOKUMENTU"), call.arg("@ROK"),
                   call.arg("@MIESIAC"), call.arg("@NR_OBCY")});
-    if (find.step()) {
-        call.setOutput("@ID_DOKUMENTU_ALT", find.value(0));
-        call.setOutput("@ILOSC", find.value(1));
-    } else {
-        call.setOutput("@ID_DOKUMENTU_ALT", Value());
-        call.setOutput("@ILOSC", Value(0));
-    }
+    const FoundDocument chosen = chooseDocument(find, call.arg("@ID_DOKUMENTU_ALT"));
+    call.setOutput("@ID_DOKUMENTU_ALT", chosen.id);
+    call.setOutput("@ILOSC", Value(chosen.count));
 }
 
 // 1: the document exists and fits the company, profit centre, symbol and

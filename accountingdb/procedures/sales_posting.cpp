@@ -5,6 +5,7 @@
 #include <string>
 
 #include "accountingdb/procedures/families.h"
+#include "accountingdb/procedures/register_rows.h"
 #include "platform/text/codepage.h"
 
 namespace dravolen::accountingdb {
@@ -91,16 +92,9 @@ void returnCurrencyDocument(ProcCall& call) {
     find.bindAll({call.arg("@P_ID_FIRMY"), call.arg("@P_ID_MPZ"), call.arg("@P_SYMBOL_DOKUMENTU"),
                   call.arg("@P_ROK"), call.arg("@P_MIESIAC"), call.arg("@P_NR_OBCY"),
                   call.arg("@P_SYMBOL_WALUTY")});
-    const Value asked = call.arg("@P_ID_DOKUMENTU_ALT");
-    Value chosen;
-    int count = 0;
-    while (find.step()) {
-        Value id = find.value(0);
-        if (count == 0 || (!asked.isNull() && id == asked)) chosen = id;
-        ++count;
-    }
-    call.setOutput("@P_ID_DOKUMENTU_ALT", chosen);
-    call.setOutput("@P_ILOSC", Value(count));
+    const FoundDocument chosen = chooseDocument(find, call.arg("@P_ID_DOKUMENTU_ALT"));
+    call.setOutput("@P_ID_DOKUMENTU_ALT", chosen.id);
+    call.setOutput("@P_ILOSC", Value(chosen.count));
 }
 
 // Creates the account in the company's fiscal year when it is missing and

@@ -14,7 +14,8 @@
 //   DRAVOLEN_CIALO_METODY(Name, Parametry, Wyjscia, Wykonaj, extra...)
 //
 // which declares metody::Name taking the method's parameters, fills a
-// Parametry and a Wyjscia from them and calls Wykonaj(m, extra..., p, w).
+// Parametry and a Wyjscia from them and calls Wykonaj(m, extra..., p, w)
+// (Wykonaj(m, p, w) without extras).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -95,5 +96,5 @@ namespace dravolen::service::parametry {
         Parametry p;                                                                           \
         Wyjscia w;                                                                             \
         ::dravolen::service::parametry::Wczytaj_##Name(p, w, a...);                            \
-        Wykonaj(m, __VA_ARGS__, p, w);                                                         \
+        Wykonaj(m, __VA_ARGS__ __VA_OPT__(, ) p, w);                                           \
     }

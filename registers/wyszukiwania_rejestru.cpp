@@ -1,0 +1,116 @@
+#include "registers/wyszukiwania_rejestru.h"
+
+#include <exception>
+
+#include "platform/text/codepage.h"
+#include "service/dokument_ksiegowy.h"
+#include "service/sprawdzenia.h"
+#include "service/wykonanie_procedury.h"
+#include "service/wyniki.h"
+
+namespace dravolen::registers {
+namespace {
+std::string cp(const char* utf8) { return text::utf8ToCp1250(utf8); }
+}  // namespace
+
+bool IdentyfikatorRejestru(const service::KoniecKroku& koniec, const std::string& idRejestru) {
+    return !idRejestru.empty() || koniec.Odpowiedz(cp("Identyfikator rejestru nie może by pusty "));
+}
+
+bool WyszukiwaniaRejestru::RokObrotowy(std::int32_t& idRok) const {
+    try {
+        ado::TRADOStoredProc& sp = service::UstawParametry(
+            m_.sp("spZwrocIDRok"), {{"@ID_FIRMY", d_.idFirmy}, {"@ROK", d_.rok}, {"@MIESIAC", d_.miesiac}});
+        sp.execProc();
+        idRok = sp.param("@ID_ROK").asInt32();
+        return true;
+    } catch (const std::exception& e) {
+        return k_.Koniec(cp("Błąd podczas odczytywania identyfikatora roku -> ") + e.what());
+    }
+}
+
+bool WyszukiwaniaRejestru::SlownikRejestrow(const std::string& rodzaj, Value& idRejestruSlownik,
+                                           bool logowacBlad) const {
+    std::int32_t ilosc = 0;
+    try {
+        // The in/out parameters get no value from the caller.
+        ado::TRADOStoredProc& sp = service::UstawParametry(
+            m_.sp("spZwrocIdRejestru"), {{"@ID_FIRMY", d_.idFirmy}, {"@SYMBOL", d_.symbolRejestru}, {"@RODZAJ", rodzaj}});
+        sp.execProc();
+        idRejestruSlownik = sp.param("@ID_REJESTRU");
+        ilosc = sp.param("@ILOSC").asInt32();
+    } catch (const std::exception& e) {
+        const std::string tekst = cp("Błąd podczas odczytywania identyfikatora rejestru -> ") + e.what();
+        return logowacBlad ? k_.Koniec(tekst) : k_.Odpowiedz(tekst);
+    }
+    if (ilosc == 0) return k_.Koniec(cp("Nie odnaleziono w słowniku rejestru o podanym symbolu -> ") + d_.symbolRejestru);
+    if (ilosc == 2)
+        return k_.Koniec(cp("W słowniku znaleziono rejestr o podanym symbolu, ale jest niezgodny z podanym typem -> ") +
+                         d_.symbolRejestru + "," + rodzaj);
+    return true;
+}
+
+bool WyszukiwaniaRejestru::SlownikDokumentow(const std::string& typ) const {
+    try {
+        const int odpowiedz = service::SprawdzDokumentSlownik(m_, d_.idFirmy, d_.symbolDokumentu, typ);
+        if (odpowiedz == service::WynikSlownikaDokumentow::BrakDokumentu)
+            return k_.Koniec(cp("Nie odnaleziono w słowniku dokumentu o podanym symbolu -> ") + d_.symbolDokumentu);
+        if (odpowiedz == service::WynikSlownikaDokumentow::InnyTyp)
+            return k_.Koniec(
+                cp("W słowniku znaleziono dokument o podanym symbolu, ale jest niezgodny z podanym typem -> ") +
+                d_.symbolDokumentu + "," + typ);
+        return true;
+    } catch (const std::exception& e) {
+        return k_.Koniec(cp("Błąd podczas sprawdzania symbolu dokumentu -> ") + e.what());
+    }
+}
+
+bool WyszukiwaniaRejestru::Centrum(const std::string& symbol, Value& id, const char* brak, const char* prefiksBledu,
+                                   bool logowacBlad) const {
+    try {
+        ado::TRADOStoredProc& sp =
+            service::UstawParametry(m_.sp("spZwrocIdMpz"), {{"@ID_FIRMY", d_.idFirmy}, {"@MPZ", symbol}});
+        sp.execProc();
+        id = sp.param("@ID_MPZ");
+    } catch (const std::exception& e) {
+        const std::string tekst = cp(prefiksBledu) + e.what();
+        return logowacBlad ? k_.Koniec(tekst) : k_.Odpowiedz(tekst);
+    }
+    if (id.isNull() && !symbol.empty()) return k_.Koniec(cp(brak) + symbol + ")");
+    return true;
+}
+
+Value ZwrocDokumentNrObcy(service::TKsiegowanie& m, std::int32_t idFirmy, const Value& idMpz,
+                          const std::string& symbol, DateTime dataWystawienia, std::int32_t rok, std::int32_t miesiac,
+                          const Value& idDokumentu, Value& ilosc) {
+    ado::TRADOStoredProc& sp = service::UstawParametry(m.sp("spZwrocDokumentNrObcy_5_8_0"),
+                                                      {{"@ID_FIRMY", idFirmy},
+                                                       {"@ID_MPZ", idMpz},
+                                                       {"@SYMBOL_DOKUMENTU", symbol},
+                                                       {"@DATA_WYSTAWIENIA", dataWystawienia},
+                                                       {"@ROK", rok},
+                                                       {"@MIESIAC", miesiac},
+                                                       {"@NR_OBCY", std::string()},
+                                                       {"@ID_DOKUMENTU_ALT", idDokumentu},
+                                                       {"@ILOSC", Value()}});
+    sp.execProc();
+    ilosc = sp.param("@ILOSC");
+    return sp.param("@ID_DOKUMENTU_ALT");
+}
+
+Value WyszukiwaniaRejestru::DokumentNrObcy(const Value& idMpz, const Value& idDokumentu, std::int32_t& ilosc) const {
+    Value liczba;
+    const Value znaleziony = ZwrocDokumentNrObcy(m_, d_.idFirmy, idMpz, d_.symbolDokumentu, d_.dataWystawieniaDok,
+                                                 d_.rok, d_.miesiac, idDokumentu, liczba);
+    ilosc = liczba.asInt32();
+    return znaleziony;
+}
+
+void WyszukiwaniaRejestru::NowyDokument(const Value& idDokumentu, const Value& idMpz, const std::string& typ) const {
+    service::NowyDokumentKsiegowy d;
+    d.idDokumentuAlt = idDokumentu, d.idFirmy = d_.idFirmy, d.idMpz = idMpz, d.dataWystawienia = d_.dataWystawieniaDok;
+    d.symbolDokumentu = d_.symbolDokumentu, d.typDokumentu = typ, d.rok = d_.rok, d.miesiac = d_.miesiac;
+    service::DodajDokumentKsiegowy(m_, d);
+}
+
+}  // namespace dravolen::registers
