@@ -496,6 +496,43 @@ TEST_F(CommandLine, TheCExampleCallsTheServiceThroughItsVtable) {
         << why;
 }
 
+// The README's script of a posting by hand, as it stands there, run from the
+// source folder: it books, and a refused posting stops it.
+TEST_F(CommandLine, TheReadmesScriptOfAPostingBooksAndStopsWhenRefused) {
+    const std::string readme = readFile(std::string(DRAVOLEN_SOURCE_DIR) + "/README.md");
+    auto at = readme.find("\n    set -e\n");
+    ASSERT_NE(at, std::string::npos) << "README.md has no script of a posting";
+    std::string script;
+    for (++at; at < readme.size() && readme.compare(at, 4, "    ") == 0;) {
+        const auto end = readme.find('\n', at);
+        script += readme.substr(at + 4, end - at - 4) + "\n";
+        at = end + 1;
+    }
+    const std::string folder = std::filesystem::path(DRAVOLEN_CLI_FILE).parent_path().string();
+    auto runScript = [&](const std::string& text) {
+        dir.write("skrypt.sh", text);
+        const std::string command = "cd " + quoted(DRAVOLEN_SOURCE_DIR) + " && PATH=" + quoted(folder) +
+                                    ":\"$PATH\" sh " + quoted(dir.file("skrypt.sh")) + " >" + quoted(dir.file("out")) +
+                                    " 2>" + quoted(dir.file("err"));
+        const int raw = std::system(command.c_str());
+        return std::make_pair(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(dir.file("out")));
+    };
+    const auto [status, out] = runScript(script);
+    EXPECT_EQ(status, 0) << out << readFile(dir.file("err"));
+    EXPECT_EQ(out.rfind("pblad=\npID_DOKUMENTU_ALT={", 0), 0u) << out;
+    EXPECT_NE(out.find("}\nwynik=0\nbooked\n"), std::string::npos) << out;
+
+    std::string refusedScript = script;
+    const auto mpz = refusedScript.find("pMPZ=MPZ1");
+    ASSERT_NE(mpz, std::string::npos);
+    refusedScript.replace(mpz, 9, "pMPZ=NIEMA");
+    refusedScript.replace(refusedScript.find("0000000000F1"), 12, "0000000000F2");
+    const auto [refused, refusedOut] = runScript(refusedScript);
+    EXPECT_EQ(refused, 3) << refusedOut;
+    EXPECT_NE(refusedOut.find("\nwynik=-1\n"), std::string::npos) << refusedOut;
+    EXPECT_EQ(refusedOut.find("booked"), std::string::npos) << refusedOut;
+}
+
 // The rows of the README's table of the demo database, by their first cell.
 std::map<std::string, std::string> readmeDemoTable() {
     const std::string readme = readFile(std::string(DRAVOLEN_SOURCE_DIR) + "/README.md");
