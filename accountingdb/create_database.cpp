@@ -45,6 +45,8 @@ INSERT INTO slownik_dokumentow (id_firmy, typ, symbol) VALUES (1, 'RZK', 'FZK'),
 INSERT INTO slownik_rejestrow (id_firmy, symbol, rodzaj) VALUES (1, 'RZW', 'RZW');
 INSERT INTO slownik_rejestrow (id_firmy, symbol, rodzaj) VALUES (1, 'WWK', 'WWK'), (1, 'WWU', 'WWU'), (1, 'TXF', 'TXF');
 INSERT INTO slownik_dokumentow (id_firmy, typ, symbol) VALUES (1, 'WWK', 'FWK'), (1, 'WWU', 'FWU'), (1, 'TXF', 'FTX');
+INSERT INTO slownik_dokumentow (id_firmy, typ, symbol) VALUES (1, 'RSE', 'FVE');
+INSERT INTO slownik_rejestrow (id_firmy, symbol, rodzaj) VALUES (1, 'RSE', 'RSE');
 INSERT INTO uzytkownicy (id_uzytkownika, nazwa) VALUES (7, 'ksiegowy');
 )sql";
 

@@ -27,6 +27,12 @@ size_t ProcCall::indexOf(std::string_view name) const {
 
 const Value& ProcCall::arg(std::string_view name) const { return args_[indexOf(name)]; }
 
+bool ProcCall::declares(std::string_view name) const {
+    for (const auto& p : def_.params)
+        if (text::equalsNoCase(p.name, name)) return true;
+    return false;
+}
+
 bool ProcCall::supplied(std::string_view name) const {
     const size_t i = indexOf(name);
     return supplied_.empty() ? !args_[i].isNull() : supplied_[i];

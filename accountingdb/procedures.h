@@ -38,6 +38,9 @@ public:
     Db& db() { return db_; }
     SessionContext& session() { return session_; }
     const Value& arg(std::string_view name) const;
+    // Whether the procedure declares the parameter: one body may serve
+    // procedures of different lists.
+    bool declares(std::string_view name) const;
     // Whether the caller named the parameter, Null or not: a parameter left
     // out takes its default, as a procedure's optional parameter does.
     bool supplied(std::string_view name) const;

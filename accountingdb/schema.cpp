@@ -136,8 +136,8 @@ CREATE TABLE IF NOT EXISTS klucze_obce (
   id_firmy INTEGER
 );
 CREATE INDEX IF NOT EXISTS klucze_obce_klucz ON klucze_obce (id_klucz_obcy);
--- Sales registers (RS domestic, RSW intra-Community) with their positions,
--- and what the step-by-step sales posting writes beside them. These tables
+-- Sales registers (RS domestic, RSW intra-Community, RSE export) with their
+-- positions, and what the step-by-step sales posting writes beside them. These tables
 -- are shared by the register deletion and comparison procedures and by the
 -- sales posting procedures (DODAJ_REJESTR_SPRZEDAZY and its kin): add
 -- columns here rather than new tables for the same things. A register
@@ -146,7 +146,7 @@ CREATE INDEX IF NOT EXISTS klucze_obce_klucz ON klucze_obce (id_klucz_obcy);
 CREATE TABLE IF NOT EXISTS rejestry_sprzedazy (
   id_rejestru INTEGER PRIMARY KEY AUTOINCREMENT,
   id_rejestru_alt TEXT NOT NULL UNIQUE,
-  rodzaj TEXT NOT NULL COLLATE PL_CI CHECK (rodzaj IN ('RS', 'RSW')),
+  rodzaj TEXT NOT NULL COLLATE PL_CI CHECK (rodzaj IN ('RS', 'RSW', 'RSE')),
   id_rok INTEGER REFERENCES rok(id_rok),
   id_firmy INTEGER NOT NULL REFERENCES firmy(id_firmy),
   id_mpz INTEGER REFERENCES mpz(id_mpz),
@@ -180,7 +180,10 @@ CREATE TABLE IF NOT EXISTS rejestry_sprzedazy (
   zafiskalizowany INTEGER,
   sprzedawca TEXT,
   numer_polki TEXT,
-  id_aplikacji TEXT
+  id_aplikacji TEXT,
+  -- An export register's customs clearance and its confirmation.
+  data_odprawy_celnej REAL,
+  data_potw_odprawy REAL
 );
 CREATE INDEX IF NOT EXISTS rejestry_sprzedazy_dokument ON rejestry_sprzedazy (id_dokumentu_alt);
 -- What a register posted by one procedure brings beyond the step-by-step
@@ -805,6 +808,27 @@ std::string totalTriggers() {
            " DELETE FROM sumy_dokumentow WHERE id_dokumentu = OLD.id_dokumentu; END;";
 }
 
+// A file made before version 5: its sales-register table gets the export
+// register's two dates and takes the kind RSE. Widening a CHECK leaves every
+// stored row valid, so the table's definition is changed in place (the
+// procedure SQLite documents for it) instead of being copied.
+void takeExportRegisters(Db& db) {
+    for (const char* column : {"data_odprawy_celnej", "data_potw_odprawy"}) {
+        Stmt has(db, "SELECT count(*) FROM pragma_table_info('rejestry_sprzedazy') WHERE name = ?");
+        has.bind(1, Value(column));
+        if (has.step() && has.integer(0) == 0)
+            db.exec(std::string("ALTER TABLE rejestry_sprzedazy ADD COLUMN ") + column + " REAL");
+    }
+    Stmt version(db, "PRAGMA schema_version");
+    version.step();
+    const std::int64_t schema = version.integer(0);
+    db.exec("PRAGMA writable_schema = ON");
+    db.exec("UPDATE sqlite_master SET sql = replace(sql, 'CHECK (rodzaj IN (''RS'', ''RSW''))',"
+            " 'CHECK (rodzaj IN (''RS'', ''RSW'', ''RSE''))') WHERE type = 'table' AND name = 'rejestry_sprzedazy'");
+    db.exec("PRAGMA schema_version = " + std::to_string(schema + 1));
+    db.exec("PRAGMA writable_schema = OFF");
+}
+
 }  // namespace
 
 void applySchema(Db& db, DatabaseKind kind) {
@@ -817,6 +841,7 @@ void applySchema(Db& db, DatabaseKind kind) {
         if (before == 2)
             db.exec("INSERT OR REPLACE INTO sumy_dokumentow (id_dokumentu, suma_wn, suma_ma)"
                     " SELECT id_dokumentu, sum(kwota_wn), sum(kwota_ma) FROM ksiegowania GROUP BY id_dokumentu");
+        if (before >= 2 && before < 5) takeExportRegisters(db);
         if (kind == DatabaseKind::Test) db.exec(kTestTables);
         db.exec("DELETE FROM schemat");
         Stmt version(db, "INSERT INTO schemat (wersja, rodzaj) VALUES (?, ?)");

@@ -3,7 +3,8 @@
 // table is made with CREATE TABLE IF NOT EXISTS, so applying the schema to
 // a file of the same version adds what it lacks; the version says which
 // schema a file has. Files of version 1 kept amounts as reals and are not
-// opened any more.
+// opened any more; an older file of a later version is brought up to date
+// when it is opened.
 #include "accountingdb/sqlite.h"
 
 namespace dravolen::accountingdb {

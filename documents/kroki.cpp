@@ -35,15 +35,15 @@ void PoZalogowaniu(service::TKsiegowanie& m, const std::string& login, std::stri
 }
 
 void SprawdzSymbolDokumentu(service::TKsiegowanie& m, std::int32_t idFirmy, const std::string& symbol,
-                            const char* typ) {
+                            const char* typ, const std::string* typWTekscie, bool logBledu) {
     int odpowiedz = 0;
     Krok("Błąd podczas sprawdzania symbolu dokumentu -> ",
-         [&] { odpowiedz = service::SprawdzDokumentSlownik(m, idFirmy, symbol, typ); });
+         [&] { odpowiedz = service::SprawdzDokumentSlownik(m, idFirmy, symbol, typ); }, false, logBledu);
     if (odpowiedz == service::WynikSlownikaDokumentow::BrakDokumentu)
         throw KoniecKroku{cp("Nie odnaleziono w słowniku dokumentu o podanym symbolu -> ") + symbol};
     if (odpowiedz == service::WynikSlownikaDokumentow::InnyTyp)
         throw KoniecKroku{cp("W słowniku znaleziono dokument o podanym symbolu, ale jest niezgodny z podanym typem -> ") +
-                          symbol + "," + typ};
+                          symbol + "," + (typWTekscie ? *typWTekscie : std::string(typ))};
 }
 
 }  // namespace dravolen::documents

@@ -32,16 +32,16 @@ struct KoniecKroku {
 };
 
 // Runs a step; any failure in it ends the call with prefix (UTF-8) + the
-// failure's message, and with a rollback when `wycofaj`. A KoniecKroku
-// raised inside passes unchanged.
+// failure's message, with a rollback when `wycofaj` and a log line unless
+// told otherwise. A KoniecKroku raised inside passes unchanged.
 template <class F>
-void Krok(const char* prefiks, F&& krok, bool wycofaj = false) {
+void Krok(const char* prefiks, F&& krok, bool wycofaj = false, bool log = true) {
     try {
         krok();
     } catch (const KoniecKroku&) {
         throw;
     } catch (const std::exception& e) {
-        throw KoniecKroku{cp(prefiks) + e.what(), true, wycofaj};
+        throw KoniecKroku{cp(prefiks) + e.what(), log, wycofaj};
     }
 }
 
@@ -84,9 +84,10 @@ Value ZwrocIdMpz(service::TKsiegowanie& m, std::int32_t idFirmy, const std::stri
 
 // The document dictionary's verdict on a symbol for a document type: ends
 // the call with the dictionary's texts when the symbol is missing or of
-// another type, or with "Błąd podczas sprawdzania symbolu dokumentu -> "
-// when the check fails.
+// another type (that text names `typWTekscie`, or the type asked for when
+// it is null), or with "Błąd podczas sprawdzania symbolu dokumentu -> "
+// when the check fails, logged when `logBledu`.
 void SprawdzSymbolDokumentu(service::TKsiegowanie& m, std::int32_t idFirmy, const std::string& symbol,
-                            const char* typ);
+                            const char* typ, const std::string* typWTekscie = nullptr, bool logBledu = true);
 
 }  // namespace dravolen::documents

@@ -5,6 +5,7 @@
 #include "documents/aktualizacja_transakcji.h"
 #include "documents/bilans_otwarcia.h"
 #include "documents/dokument_magazynowy_krokowo.h"
+#include "documents/faktury_rozliczeniowe.h"
 #include "documents/noty_opakowan.h"
 #include "documents/wyciag_bankowy.h"
 #include "sales/pakiety_faktur.h"
@@ -77,5 +78,10 @@ DRAVOLEN_DM_KROKOWO(HurtDokumentMagazynowyDodaj_10_1_0, kDM_10_1_0)
 DRAVOLEN_DM_KROKOWO(HurtDokumentMagazynowyDodaj_10_4_0, kDM_10_4_0)
 DRAVOLEN_DM_KROKOWO(HurtDokumentMagazynowyDodaj_13_3_0, kDM_13_3_0)
 #undef DRAVOLEN_DM_KROKOWO
+
+// The postings of a settlement invoice.
+DRAVOLEN_CIALO_METODY(HurtKsiegowaniaFaktRozlDodaj, documents::ParametryFakturyRozliczeniowej,
+                      documents::WyjsciaFakturyRozliczeniowej, documents::DodajKsiegowaniaFakturyRozliczeniowej,
+                      "HurtKsiegowaniaFaktRozlDodaj")
 
 }  // namespace dravolen::service::metody

@@ -54,4 +54,27 @@ void HurtRejestrTaxFree(service::TKsiegowanie& m, const ParametryRejestruTaxFree
     WykonajIZwroc(w, wynik, [&] { DodajRejestrTaxFree(m, p, wynik); });
 }
 
+void DodajRejestrEksportowy(service::TKsiegowanie& m, const WersjaRejestruEksportowego& wersja,
+                            const ParametryRejestruEksportowego& p, const WyjsciaRejestruEksportowego& w) {
+    WynikRejestruEksportowego wynik;
+    wynik.pID_REJESTRU_ALT = p.pID_REJESTRU_ALT;
+    wynik.pID_DOKUMENTU_ALT = p.pID_DOKUMENTU_ALT;
+    auto zwroc = [&] {
+        for (auto [wyjscie, wartosc] : {std::pair{w.pID_REJESTRU_ALT, &wynik.pID_REJESTRU_ALT},
+                                        std::pair{w.pID_DOKUMENTU_ALT, &wynik.pID_DOKUMENTU_ALT}}) {
+            com::VariantClear(wyjscie);
+            *wyjscie = com::variantFromValue(*wartosc);
+        }
+        if (!wynik.blad.empty()) *w.blad = com::allocBstr(text::cp1250ToUtf16(wynik.blad));
+        *w.wynik = wynik.wynik;
+    };
+    try {
+        DodajRejestrEksportowyKrokowo(m, wersja, p, wynik);
+    } catch (...) {
+        zwroc();
+        throw;
+    }
+    zwroc();
+}
+
 }  // namespace dravolen::registers

@@ -2,6 +2,7 @@
 // Bodies of the purchase, internal and tax-free register methods of
 // IKsiegowanie. Each version is one line: its parameters go by name into
 // the family's record and the family's engine runs with the version's row.
+#include "registers/rejestr_eksportowy_krokowo.h"
 #include "registers/rejestr_tax_free.h"
 #include "registers/rejestr_wewnetrzny_krokowo.h"
 #include "registers/rejestr_zakupu_krokowo.h"
@@ -21,6 +22,18 @@ struct WyjsciaRejestruZakupu {
 // interface's parameters, also when the call fails as a COM error.
 void DodajRejestrZakupu(service::TKsiegowanie& m, const WersjaRejestruZakupu& wersja,
                         const ParametryRejestruZakupu& p, const WyjsciaRejestruZakupu& w);
+
+// The same for the export register, whose error text is named blad and
+// whose register identifier goes back too.
+struct WyjsciaRejestruEksportowego {
+    com::BSTR* blad = nullptr;
+    com::VARIANT* pID_REJESTRU_ALT = nullptr;
+    com::VARIANT* pID_DOKUMENTU_ALT = nullptr;
+    com::LONG* wynik = nullptr;
+};
+
+void DodajRejestrEksportowy(service::TKsiegowanie& m, const WersjaRejestruEksportowego& wersja,
+                            const ParametryRejestruEksportowego& p, const WyjsciaRejestruEksportowego& w);
 
 struct WyjsciaRejestruWewnetrznego {
     com::BSTR* blad = nullptr;
@@ -55,6 +68,17 @@ DRAVOLEN_ZAKUP_KROKOWO(HurtRejestrZakupuDodaj_13_4_0, kZakup_13_4_0)
 DRAVOLEN_ZAKUP_KROKOWO(HurtRejestrZakupuDodaj_13_5_0, kZakup_13_5_0)
 
 #undef DRAVOLEN_ZAKUP_KROKOWO
+
+#define DRAVOLEN_EKSPORT(Name, wersja)                                                                  \
+    DRAVOLEN_CIALO_METODY(Name, ::dravolen::registers::ParametryRejestruEksportowego,                   \
+                          ::dravolen::registers::WyjsciaRejestruEksportowego,                           \
+                          ::dravolen::registers::DodajRejestrEksportowy, ::dravolen::registers::wersja)
+
+DRAVOLEN_EKSPORT(HurtRejestrEksportowyDodaj, kEksport_1)
+DRAVOLEN_EKSPORT(HurtRejestrEksportowyDodaj_9_6_0, kEksport_9_6_0)
+DRAVOLEN_EKSPORT(HurtRejestrEksportowyDodaj_10_1_0, kEksport_10_1_0)
+
+#undef DRAVOLEN_EKSPORT
 
 #define DRAVOLEN_WEWNETRZNY(Name, wersja)                                                                    \
     DRAVOLEN_CIALO_METODY(Name, ::dravolen::registers::ParametryRejestruWewnetrznego,                        \

@@ -23,6 +23,18 @@ void Usun(service::TKsiegowanie& m, const char* komponent, const std::string& id
     }
 }
 
+// The comparison of a register kind whose procedure takes no fiscal year.
+int Porownaj(service::TKsiegowanie& m, const char* komponent, const std::string& idRejestruAlt,
+             const std::string& transakcja, const std::string& konto, Currency kwota, Currency kwotaNetto,
+             Currency kwotaVat) {
+    return service::WykonajIZwrocWynik(service::UstawParametry(m.sp(komponent), {{"@ID_REJESTRU_ALT", idRejestruAlt},
+                                                                                 {"@TRANSAKCJA", transakcja},
+                                                                                 {"@KONTO", konto},
+                                                                                 {"@KWOTA", kwota},
+                                                                                 {"@KWOTA_NETTO", kwotaNetto},
+                                                                                 {"@KWOTA_VAT", kwotaVat}}));
+}
+
 }  // namespace
 
 void UsunRejestrZakupu(service::TKsiegowanie& m, const std::string& idRejestruAlt, std::int32_t idRok,
@@ -51,13 +63,18 @@ int SprawdzRejestrZakupu(service::TKsiegowanie& m, const std::string& idRejestru
 int SprawdzRejestrZakupuWew(service::TKsiegowanie& m, const std::string& idRejestruAlt,
                             const std::string& transakcja, const std::string& konto, Currency kwota,
                             Currency kwotaNetto, Currency kwotaVat) {
-    return service::WykonajIZwrocWynik(service::UstawParametry(m.sp("spSprawdzRZUE"),
-                                                               {{"@ID_REJESTRU_ALT", idRejestruAlt},
-                                                                {"@TRANSAKCJA", transakcja},
-                                                                {"@KONTO", konto},
-                                                                {"@KWOTA", kwota},
-                                                                {"@KWOTA_NETTO", kwotaNetto},
-                                                                {"@KWOTA_VAT", kwotaVat}}));
+    return Porownaj(m, "spSprawdzRZUE", idRejestruAlt, transakcja, konto, kwota, kwotaNetto, kwotaVat);
+}
+
+void UsunRejestrEksportowy(service::TKsiegowanie& m, const std::string& idRejestruAlt, std::int32_t idRok,
+                           Value& numerRejestru, Value& idDokumentuAlt, std::string& blad) {
+    Usun(m, "spUsunRSE_2_5_2", idRejestruAlt, idRok, numerRejestru, idDokumentuAlt, blad);
+}
+
+int SprawdzRejestrEksportowy(service::TKsiegowanie& m, const std::string& idRejestruAlt,
+                             const std::string& transakcja, const std::string& konto, Currency kwota,
+                             Currency kwotaNetto, Currency kwotaVat) {
+    return Porownaj(m, "spSprawdzRSE_2_5_2", idRejestruAlt, transakcja, konto, kwota, kwotaNetto, kwotaVat);
 }
 
 }  // namespace dravolen::registers

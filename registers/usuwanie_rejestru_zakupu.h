@@ -1,7 +1,7 @@
 #pragma once
-// Deletion of a posted purchase register and its comparison with a call,
-// used by every step-by-step purchase version. None of them opens or
-// closes the connection.
+// Deletion of a posted purchase or export register and its comparison
+// with a call, used by every step-by-step version of the two families.
+// None of them opens or closes the connection.
 #include <cstdint>
 #include <string>
 
@@ -33,5 +33,13 @@ int SprawdzRejestrZakupu(service::TKsiegowanie& m, const std::string& idRejestru
 int SprawdzRejestrZakupuWew(service::TKsiegowanie& m, const std::string& idRejestruAlt,
                             const std::string& transakcja, const std::string& konto, Currency kwota,
                             Currency kwotaNetto, Currency kwotaVat);
+
+// Deletes the export (RSE) register in its own transaction, as the RZK one.
+void UsunRejestrEksportowy(service::TKsiegowanie& m, const std::string& idRejestruAlt, std::int32_t idRok,
+                           Value& numerRejestru, Value& idDokumentuAlt, std::string& blad);
+// Compares the posted export register with the call, as the RZW one.
+int SprawdzRejestrEksportowy(service::TKsiegowanie& m, const std::string& idRejestruAlt,
+                             const std::string& transakcja, const std::string& konto, Currency kwota,
+                             Currency kwotaNetto, Currency kwotaVat);
 
 }  // namespace dravolen::registers

@@ -925,24 +925,8 @@ class KsiegowanieKrokowe {
         try {
             TRADOStoredProc& sp = m_.sp(v_.spKsiegowanie);
             for (ksiegowania_->First(); !ksiegowania_->Eof(); ksiegowania_->Next()) {
-                WierszKsiegowania wiersz(*ksiegowania_);
-                sp.beginExecution();
-                sp.setParam("@ID_DOKUMENTU_ALT", w_.pID_DOKUMENTU_ALT);
-                sp.setParam("@ID_KSIEGOWANIA_ALT", wiersz.ID_KSIEGOWANIA_ALT());
-                sp.setParam("@ID_KLUCZ_OBCY", p_.pID_KLUCZ_OBCY);
-                sp.setParam("@MPZ", p_.pMPZ);
-                sp.setParam("@KONTO", wiersz.KONTO());
-                sp.setParam("@KWOTA_WN", wiersz.KWOTA_WN());
-                sp.setParam("@KWOTA_MA", wiersz.KWOTA_MA());
-                sp.setParam("@MPK", wiersz.MPK());
-                sp.setParam("@KOMENTARZ", wiersz.KOMENTARZ());
-                sp.setParam("@WYROZNIK", wiersz.WYROZNIK());
-                sp.setParam("@TRANSAKCJA", wiersz.TRANSAKCJA());
-                sp.setParam("@KOREKTA", wiersz.KOREKTA());
-                sp.setParam("@TERMIN_ZAPLATY", wiersz.TERMIN_ZAPLATY());
-                sp.setParam("@DATA_WYSTAWIENIA", wiersz.DATA_WYSTAWIENIA());
-                sp.setParam("@ID_KSIEGOWANIA_RK", wiersz.ID_KSIEGOWANIA_RK());
-                sp.setParam("@AUTO", wiersz.AUTO());
+                UstawKsiegowanieKlucza(sp, w_.pID_DOKUMENTU_ALT, p_.pID_KLUCZ_OBCY, p_.pMPZ,
+                                       WierszKsiegowania(*ksiegowania_));
                 ustawGdyJest(sp, "@P_ID_POWIAZANIA", w_.pID_REJESTRU_ALT);
                 m_.RozpocznijTransakcje();
                 sp.execProc();

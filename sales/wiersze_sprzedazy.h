@@ -7,6 +7,10 @@
 
 #include "platform/datasets/client_dataset.h"
 
+namespace dravolen::ado {
+class TRADOStoredProc;
+}
+
 namespace dravolen::sales {
 
 class WierszPakietu {
@@ -62,6 +66,12 @@ class WierszKsiegowania : public WierszPakietu {
     const Value& ID_KSIEGOWANIA_RK() const { return pole("ID_KSIEGOWANIA_RK"); }
     const Value& AUTO() const { return pole("AUTO"); }
 };
+
+// Sets a posting row filed under a caller's key on a component of
+// API_DODAJ_KSIEGOWANIE_RS: the document, the key and profit centre, the
+// row's own values unchanged (Null stays Null); the other parameters go Null.
+void UstawKsiegowanieKlucza(ado::TRADOStoredProc& sp, const Value& idDokumentuAlt, const Value& idKluczObcy,
+                            const std::string& mpz, const WierszKsiegowania& wiersz);
 
 // A transaction linked to the register's transaction (rows of pTransakcjePowiazane).
 class WierszTransakcjiPowiazanej : public WierszPakietu {

@@ -77,7 +77,7 @@ constexpr DocumentContent kDocumentContents[] = {
     {"ksiegowania", "id_dokumentu", false},
     {"operacje_wb", "id_dokumentu", false},
     {"pozycje_raportu_kasowego", "id_dokumentu", false},
-    {"rejestry_sprzedazy", "id_dokumentu_alt", true},
+    {"rejestry_sprzedazy", "id_dokumentu_alt", true},  // RS, RSW and RSE
     {"rejestry_zakupu", "id_dokumentu_alt", true},
     {"rejestry_wewnetrzne", "id_dokumentu_alt", true},
     {"rejestry_tax_free", "id_dokumentu_alt", true},

@@ -73,6 +73,10 @@ void registerSalesRegisterHurtProcedures(Catalogue& c);
 // The procedures of the generic XML requests.
 void registerXmlRequestProcedures(Catalogue& c);
 
+// The export registers on the tables of the sales-type registers.
+void registerExportRegisterProcedures(Catalogue& c);
+// The check of a settlement invoice's postings.
+void registerSettlementInvoiceProcedures(Catalogue& c);
 // Warehouse documents posted by one procedure, the sibling system's
 // included, and the cancellation of a key's warehouse postings.
 void registerWarehouseSingleProcedures(Catalogue& c);
@@ -106,6 +110,8 @@ inline void registerAllProcedures(Catalogue& c) {
     registerVatCorrectionProcedures(c);
     registerInvoiceRowProcedures(c);
     registerDocumentLogProcedures(c);
+    registerExportRegisterProcedures(c);
+    registerSettlementInvoiceProcedures(c);
     registerWarehouseSingleProcedures(c);
     registerPaymentProcedures(c);
     registerOpeningBalanceProcedures(c);

@@ -6,6 +6,7 @@
 
 #include "accountingdb/procedures/families.h"
 #include "accountingdb/procedures/register_rows.h"
+#include "accountingdb/procedures/sales_register_tables.h"
 #include "platform/text/codepage.h"
 
 namespace dravolen::accountingdb {
@@ -150,11 +151,15 @@ void addAccountingDocument(ProcCall& call) {
     add.run();
 }
 
+}  // namespace
+
 // The register header of one kind. A register without a number gets the
-// next one of its register and fiscal year, handed back in @NUMER.
-// The one RS header procedure also takes a shelf number and the caller's
-// application.
-void addRegisterHeader(ProcCall& call, const char* kind, bool oneProcedure = false) {
+// next one of its register and fiscal year, handed back in @NUMER. The
+// header procedures of the kinds differ in their lists: a column whose
+// parameter the procedure does not declare stays Null (the RSW header has
+// no customer's confirmation date, only the one RS header procedure a
+// shelf number, only the export header the customs dates).
+void addSalesTypeHeader(ProcCall& call, const char* kind) {
     const Value& id = call.arg("@ID_REJESTRU_ALT");
     if (id.isNull()) raiseError(cp("Identyfikator rejestru jest wymagany"));
     Stmt exists(call.db(), "SELECT count(*) FROM rejestry_sprzedazy WHERE id_rejestru_alt = ?");
@@ -186,11 +191,12 @@ void addRegisterHeader(ProcCall& call, const char* kind, bool oneProcedure = fal
         " komentarz, data_wystawienia, data_sprzedazy, data_ob_podatk, data_potw_kor, "
         "termin_zaplaty, kwota,"
         " platnosc, okr_daty_ob_podatk, waluta, data_potw_kor_klient, kurs_ksieg, kurs_vat, "
-        "zafiskalizowany, numer_polki, id_aplikacji)"
+        "zafiskalizowany, numer_polki, id_aplikacji, data_odprawy_celnej, data_potw_odprawy)"
         " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, coalesce(?, 0), "
         "?, ?, ?, ?, ?,"
-        " ?, ?, ?, ?)");
+        " ?, ?, ?, ?, ?, ?)");
     Binder next(add);
+    auto declared = [&](const char* name) { return call.declares(name) ? call.arg(name) : Value(); };
     next(id);
     next(Value(kind));
     for (const char* name : {"@ID_ROK", "@ID_FIRMY", "@ID_MPZ", "@ID_MPK", "@ID_REJESTRU_SLOWNIK"})
@@ -199,19 +205,15 @@ void addRegisterHeader(ProcCall& call, const char* kind, bool oneProcedure = fal
     for (const char* name :
          {"@ID_DOKUMENTU_ALT", "@TRANSAKCJA", "@WYROZNIK", "@KOREKTA", "@KONTO", "@ROK", "@MIESIAC",
           "@KOMENTARZ", "@DATA_WYSTAWIENIA", "@DATA_SPRZEDAZY", "@DATA_OB_PODATK", "@DATA_POTW_KOR",
-          "@TERMIN_ZAPLATY", "@KWOTA", "@PLATNOSC", "@OKR_DATY_OB_PODATK", "@WALUTA"})
-        next(call.arg(name));
-    // The RSW header has neither the customer's confirmation date nor the fiscalisation flag.
-    const bool rs = std::string(kind) == "RS";
-    next(rs ? call.arg("@P_DATA_POTW_KOR_KLIENT") : Value());
-    next(call.arg("@P_KURS_KSIEG"));
-    next(call.arg("@P_KURS_VAT"));
-    next(rs ? call.arg("@P_RSK_ZAFISKALIZOWANY") : Value());
-    next(oneProcedure ? call.arg("@P_NUMER_POLKI") : Value());
-    next(oneProcedure ? call.arg("@P_ID_APLIKACJI_GUID") : Value());
+          "@TERMIN_ZAPLATY", "@KWOTA", "@PLATNOSC", "@OKR_DATY_OB_PODATK", "@WALUTA", "@P_DATA_POTW_KOR_KLIENT",
+          "@P_KURS_KSIEG", "@P_KURS_VAT", "@P_RSK_ZAFISKALIZOWANY", "@P_NUMER_POLKI", "@P_ID_APLIKACJI_GUID",
+          "@DATA_ODPRAWY_CELNEJ", "@DATA_POTW_ODPRAWY"})
+        next(declared(name));
     add.run();
     call.setOutput("@NUMER", number);
 }
+
+namespace {
 
 // The register that carries a key, or Null when none does.
 void registerOfKey(ProcCall& call) {
@@ -249,42 +251,6 @@ void addForeignKey(ProcCall& call) {
         mark.bind(1, key).bind(2, registerId);
         mark.run();
     }
-}
-
-// One position of a register of the given kind; the register's net and
-// VAT totals follow its positions.
-void addRegisterPosition(ProcCall& call, const char* kind) {
-    const Value& registerId = call.arg("@ID_REJESTRU_ALT");
-    Stmt owner(call.db(),
-               "SELECT id_rejestru, rodzaj FROM rejestry_sprzedazy WHERE id_rejestru_alt = ?");
-    owner.bind(1, registerId);
-    if (!owner.step()) raiseError(cp("Nie odnaleziono rejestru ") + registerId.asString());
-    if (!text::equalsNoCase(owner.text(1), kind))
-        raiseError(cp("Rejestr ") + registerId.asString() + cp(" jest innego rodzaju (") +
-                   owner.text(1) + ")");
-    const Value registerKey = owner.value(0);
-    Stmt add(call.db(),
-             "INSERT INTO pozycje_rejestru_sprzedazy (id_rejestru, id_pozycji_alt, id_vat, "
-             "kwota_netto, kwota_vat,"
-             " konto_netto, konto_vat, id_mpk_netto, id_mpk_vat, symbol_st_vat, komentarz_netto, "
-             "komentarz_vat,"
-             " waluta_netto, waluta_vat, wyroznik, id_poza_rej)"
-             " VALUES (?, ?, ?, coalesce(?, 0), coalesce(?, 0), ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    Binder next(add);
-    next(registerKey);
-    for (const char* name :
-         {"@ID_POZYCJI_ALT", "@ID_VAT", "@KWOTA_NETTO", "@KWOTA_VAT", "@KONTO_NETTO", "@KONTO_VAT",
-          "@ID_MPK", "@ID_MPK_VAT", "@SYMBOL_ST_VAT", "@KOMENTARZ", "@KOMENTARZ_VAT",
-          "@P_WALUTA_NETTO", "@P_WALUTA_VAT", "@P_WYROZNIK", "@P_ID_POZA_REJ"})
-        next(call.arg(name));
-    add.run();
-    // The totals grow by the position's amounts: no rescan of the earlier
-    // positions, so a register posts in time linear in its positions.
-    Stmt totals(call.db(),
-                "UPDATE rejestry_sprzedazy SET kwota_netto = kwota_netto + coalesce(?2, 0),"
-                " kwota_vat = kwota_vat + coalesce(?3, 0) WHERE id_rejestru = ?1");
-    totals.bind(1, registerKey).bind(2, call.arg("@KWOTA_NETTO")).bind(3, call.arg("@KWOTA_VAT"));
-    totals.run();
 }
 
 // One posting of an accounting document, filed under the caller's key and
@@ -341,6 +307,46 @@ void updateRegisterTransaction(ProcCall& call) {
     if (call.db().changes() == 0)
         raiseError(cp("Nie odnaleziono księgowania ") + posting.asString());
 }
+
+}  // namespace
+
+// One position of a register of the given kind; the register's net and
+// VAT totals follow its positions.
+void addSalesTypePosition(ProcCall& call, const char* kind) {
+    const Value& registerId = call.arg("@ID_REJESTRU_ALT");
+    Stmt owner(call.db(),
+               "SELECT id_rejestru, rodzaj FROM rejestry_sprzedazy WHERE id_rejestru_alt = ?");
+    owner.bind(1, registerId);
+    if (!owner.step()) raiseError(cp("Nie odnaleziono rejestru ") + registerId.asString());
+    if (!text::equalsNoCase(owner.text(1), kind))
+        raiseError(cp("Rejestr ") + registerId.asString() + cp(" jest innego rodzaju (") +
+                   owner.text(1) + ")");
+    const Value registerKey = owner.value(0);
+    Stmt add(call.db(),
+             "INSERT INTO pozycje_rejestru_sprzedazy (id_rejestru, id_pozycji_alt, id_vat, "
+             "kwota_netto, kwota_vat,"
+             " konto_netto, konto_vat, id_mpk_netto, id_mpk_vat, symbol_st_vat, komentarz_netto, "
+             "komentarz_vat,"
+             " waluta_netto, waluta_vat, wyroznik, id_poza_rej)"
+             " VALUES (?, ?, ?, coalesce(?, 0), coalesce(?, 0), ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    Binder next(add);
+    next(registerKey);
+    for (const char* name :
+         {"@ID_POZYCJI_ALT", "@ID_VAT", "@KWOTA_NETTO", "@KWOTA_VAT", "@KONTO_NETTO", "@KONTO_VAT",
+          "@ID_MPK", "@ID_MPK_VAT", "@SYMBOL_ST_VAT", "@KOMENTARZ", "@KOMENTARZ_VAT",
+          "@P_WALUTA_NETTO", "@P_WALUTA_VAT", "@P_WYROZNIK", "@P_ID_POZA_REJ"})
+        next(call.arg(name));
+    add.run();
+    // The totals grow by the position's amounts: no rescan of the earlier
+    // positions, so a register posts in time linear in its positions.
+    Stmt totals(call.db(),
+                "UPDATE rejestry_sprzedazy SET kwota_netto = kwota_netto + coalesce(?2, 0),"
+                " kwota_vat = kwota_vat + coalesce(?3, 0) WHERE id_rejestru = ?1");
+    totals.bind(1, registerKey).bind(2, call.arg("@KWOTA_NETTO")).bind(3, call.arg("@KWOTA_VAT"));
+    totals.run();
+}
+
+namespace {
 
 // The header lists: the longest component of each procedure.
 constexpr const char* kHeaderCommon =
@@ -416,27 +422,27 @@ void registerSalesPostingProcedures(Catalogue& c) {
         addAccountingDocument);
     c.addProcedure("DODAJ_REJESTR_SPRZEDAZY",
                    std::string(kHeaderCommon) + "@NUMER dec(10) io, " + kHeaderRS,
-                   [](ProcCall& call) { addRegisterHeader(call, "RS"); });
+                   [](ProcCall& call) { addSalesTypeHeader(call, "RS"); });
     c.addProcedure("DODAJ_REJESTR_SPRZEDAZY_NUMER",
                    std::string(kHeaderCommon) + "@NUMER dec(10), " + kHeaderRS,
-                   [](ProcCall& call) { addRegisterHeader(call, "RS"); });
+                   [](ProcCall& call) { addSalesTypeHeader(call, "RS"); });
     // The one RS header procedure of the later versions, for new and kept numbers.
     c.addProcedure("DODAJ__REJESTR_SPRZEDAZY",
                    std::string(kHeaderCommon) + "@NUMER dec(10) io, " + kHeaderRS +
                        ", @P_NUMER_POLKI str(5), @P_ID_APLIKACJI_GUID guid",
-                   [](ProcCall& call) { addRegisterHeader(call, "RS", true); });
+                   [](ProcCall& call) { addSalesTypeHeader(call, "RS"); });
     c.addProcedure("API_KLUCZE_OBCE_ZWROC_ID_REJESTRU",
                    "@P_ID_KLUCZ_OBCY guid, @P_ID_REJESTRU_ALT guid io", registerOfKey);
     c.addProcedure("DODAJ_REJESTR_SPRZEDAZY_WEW", std::string(kHeaderCommon) + kHeaderRSW,
-                   [](ProcCall& call) { addRegisterHeader(call, "RSW"); });
+                   [](ProcCall& call) { addSalesTypeHeader(call, "RSW"); });
     c.addProcedure("API_DODAJ_KLUCZE_OBCE",
                    "@ID_KLUCZ_OBCY guid, @ID_REJESTRU_ALT guid, @ID_KSIEGOWANIA_ALT guid, @MPZ "
                    "str(10), @ID_FIRMY dec(10)",
                    addForeignKey);
     c.addProcedure("DODAJ_POZYCJE_REJESTRU_SPRZEDAZY", kPosition,
-                   [](ProcCall& call) { addRegisterPosition(call, "RS"); });
+                   [](ProcCall& call) { addSalesTypePosition(call, "RS"); });
     c.addProcedure("DODAJ_POZYCJE_REJESTRU_SPRZEDAZY_WEW", kPosition,
-                   [](ProcCall& call) { addRegisterPosition(call, "RSW"); });
+                   [](ProcCall& call) { addSalesTypePosition(call, "RSW"); });
     c.addProcedure(
         "API_DODAJ_KSIEGOWANIE_RS",
         "@ID_DOKUMENTU_ALT guid, @ID_KSIEGOWANIA_ALT guid, @ID_KLUCZ_OBCY guid, @MPZ str(10), "

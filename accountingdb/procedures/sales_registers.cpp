@@ -1,5 +1,6 @@
 // Deletion and comparison of posted sales registers (RS and RSW).
 #include "accountingdb/procedures/families.h"
+#include "accountingdb/procedures/sales_register_tables.h"
 
 namespace dravolen::accountingdb {
 namespace {
@@ -7,13 +8,15 @@ namespace {
 constexpr const char* kRegisterParams =
     "@ID_REJESTRU_ALT guid, @ID_ROK int, @NUMER_REJESTRU dec(10) io, @ID_DOKUMENTU_ALT guid io, @ID_MPZ dec(10) io";
 
+}  // namespace
+
 // Deletes the register of the kind (and of the fiscal year, when one is
 // given) with its positions, its automatic entry and related transactions,
-// and frees its key; answers its number, document and profit centre, all
-// Null when there is no such register. Its postings (those of its key and
+// and frees its key; answers its number, document and (when the procedure
+// declares it) profit centre, all Null when there is no such register. Its postings (those of its key and
 // profit centre in its document) stay, marked as left by a deleted
 // register: a replacement may post them again under their identifiers.
-void deleteRegister(ProcCall& call, const char* kind) {
+void deleteSalesTypeRegister(ProcCall& call, const char* kind) {
     Stmt find(call.db(),
               "SELECT id_rejestru, id_rejestru_alt, numer, id_dokumentu_alt, id_mpz, id_klucz_obcy FROM rejestry_sprzedazy"
               " WHERE id_rejestru_alt = ?1 AND rodzaj = ?2 AND (?3 IS NULL OR id_rok = ?3)");
@@ -21,13 +24,13 @@ void deleteRegister(ProcCall& call, const char* kind) {
     if (!find.step()) {
         call.setOutput("@NUMER_REJESTRU", Value());
         call.setOutput("@ID_DOKUMENTU_ALT", Value());
-        call.setOutput("@ID_MPZ", Value());
+        if (call.declares("@ID_MPZ")) call.setOutput("@ID_MPZ", Value());
         return;
     }
     const Value id = find.value(0), alt = find.value(1);
     call.setOutput("@NUMER_REJESTRU", find.value(2));
     call.setOutput("@ID_DOKUMENTU_ALT", find.value(3));
-    call.setOutput("@ID_MPZ", find.value(4));
+    if (call.declares("@ID_MPZ")) call.setOutput("@ID_MPZ", find.value(4));
     Stmt postings(call.db(),
                   "UPDATE ksiegowania SET rejestr_usuniety = 1 WHERE id_klucz_obcy = ?1"
                   " AND id_dokumentu = (SELECT id_dokumentu FROM dok_ksieg WHERE id_dokumentu_alt = ?2)"
@@ -46,22 +49,9 @@ void deleteRegister(ProcCall& call, const char* kind) {
     remove.run();
 }
 
-// The names a comparison procedure gives its parameters.
-struct ComparisonParams {
-    const char* kind;
-    const char* id;
-    const char* year;  // nullptr: any fiscal year
-    const char* transaction;
-    const char* account;
-    const char* gross;
-    const char* net;
-    const char* vat;
-    const char* profitCentre;  // nullptr: not compared
-};
-
 // 1: the register agrees; -1: its transaction, account, gross amount (or
 // profit centre) differ; -2: the totals of its positions differ; 0: not posted.
-void compareRegister(ProcCall& call, const ComparisonParams& p) {
+void compareSalesTypeRegister(ProcCall& call, const ComparisonParams& p) {
     const Value none;
     Stmt find(call.db(),
               "SELECT coalesce(r.transakcja, '') = coalesce(?3, '') COLLATE PL_CI"
@@ -86,24 +76,22 @@ void compareRegister(ProcCall& call, const ComparisonParams& p) {
         call.setReturn(find.integer(1) == 0 ? -2 : 1);
 }
 
-}  // namespace
-
 void registerSalesRegisterProcedures(Catalogue& c) {
-    c.addProcedure("USUN_REJESTR_SPRZEDAZY", kRegisterParams, [](ProcCall& call) { deleteRegister(call, "RS"); });
-    c.addProcedure("USUN_REJESTR_SPRZEDAZY_WEW", kRegisterParams, [](ProcCall& call) { deleteRegister(call, "RSW"); });
+    c.addProcedure("USUN_REJESTR_SPRZEDAZY", kRegisterParams, [](ProcCall& call) { deleteSalesTypeRegister(call, "RS"); });
+    c.addProcedure("USUN_REJESTR_SPRZEDAZY_WEW", kRegisterParams, [](ProcCall& call) { deleteSalesTypeRegister(call, "RSW"); });
 
     c.addProcedure("API_SPRAWDZ_REJESTR_SPRZ",
                    "@P_ID_REJESTRU_ALT guid, @P_ID_ROK int, @P_TRANSAKCJA str(20), @P_KONTO str(25), "
                    "@P_KWOTA dec(18,2), @P_KWOTA_NETTO dec(18,2), @P_KWOTA_VAT dec(18,2), @P_ID_MPZ dec(10)",
                    [](ProcCall& call) {
-                       compareRegister(call, {"RS", "@P_ID_REJESTRU_ALT", "@P_ID_ROK", "@P_TRANSAKCJA", "@P_KONTO",
+                       compareSalesTypeRegister(call, {"RS", "@P_ID_REJESTRU_ALT", "@P_ID_ROK", "@P_TRANSAKCJA", "@P_KONTO",
                                               "@P_KWOTA", "@P_KWOTA_NETTO", "@P_KWOTA_VAT", "@P_ID_MPZ"});
                    });
     c.addProcedure("API_SPRAWDZ_REJESTR_SPRZ_UE_TRANS",
                    "@ID_REJESTRU_ALT guid, @TRANSAKCJA str(20), @KONTO str(25), @KWOTA dec(18,2), "
                    "@KWOTA_NETTO dec(18,2), @KWOTA_VAT dec(18,2)",
                    [](ProcCall& call) {
-                       compareRegister(call, {"RSW", "@ID_REJESTRU_ALT", nullptr, "@TRANSAKCJA", "@KONTO", "@KWOTA",
+                       compareSalesTypeRegister(call, {"RSW", "@ID_REJESTRU_ALT", nullptr, "@TRANSAKCJA", "@KONTO", "@KWOTA",
                                               "@KWOTA_NETTO", "@KWOTA_VAT", nullptr});
                    });
 }
