@@ -2,6 +2,7 @@
 // The stored procedures and the fixed text commands of the embedded
 // accounting database: C++ functions registered by name with the
 // parameter list they declare, in their own order.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,11 @@ struct SessionContext {
     int userId = 0;
     int contextUserId = 0;
     std::string userName;
+    // The serial of the session's write transaction, counted at each BEGIN,
+    // and the warehouse keys whose postings that transaction has begun.
+    std::uint64_t transaction = 0;
+    std::uint64_t warehouseKeysTransaction = 0;
+    std::vector<std::string> warehouseKeys;
 };
 
 struct ProcedureDef;

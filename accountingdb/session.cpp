@@ -348,6 +348,7 @@ EmbeddedSession::Outcome EmbeddedSession::run(const ProcedureDef& def, std::vect
     // failure undoes the procedure's writes.
     bool own = tranCount_ == 0;
     db_->exec(own ? "BEGIN IMMEDIATE" : "SAVEPOINT procedure_call");
+    if (own) ++context_.transaction;
     try {
         runBody(def, op, o, std::move(args), false, std::move(supplied));
         if (own) {
@@ -458,7 +459,10 @@ ado::RowSet EmbeddedSession::executeText(const ado::TextRequest& req) {
     }
     if (upper == "BEGIN TRAN" || upper == "BEGIN TRANSACTION") {
         journal({"command", req.text, "BEGIN", context_.applicationName, {}});
-        if (tranCount_ == 0) db_->exec("BEGIN IMMEDIATE");
+        if (tranCount_ == 0) {
+            db_->exec("BEGIN IMMEDIATE");
+            ++context_.transaction;
+        }
         ++tranCount_;
         return {};
     }

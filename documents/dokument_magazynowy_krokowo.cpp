@@ -29,6 +29,7 @@ const WersjaDokumentuMagazynowego kDM_1{
     .mapowanieMpk = false,
     .opisDokumentu = false,
     .dokumentyPrzyjecia = false,
+    .centraZnane = false,
 };
 
 namespace {
@@ -52,6 +53,7 @@ WersjaDokumentuMagazynowego magazynowa(WersjaDokumentuMagazynowego w) {
     w.lancuchKluczy = false;
     w.wyszukanieZWaluta = true;
     w.ksiegowania = KsiegowaniaDM::ZKluczem;
+    w.centraZnane = true;
     return w;
 }
 
@@ -188,6 +190,16 @@ private:
 
     void Mpz() {
         Krok("Błąd podczas odczytywania identyfikatora MPZ -> ", [&] { idMpz_ = ZwrocIdMpz(p_.pMPZ); });
+        if (v_.centraZnane && idMpz_.isNull())
+            throw KoniecKroku{cp("Nie odnaleziono MPZ o podanym symbolu (") + p_.pMPZ + ")"};
+    }
+
+    // A row's cost centre: looked up, and refused when it is named but unknown.
+    void Mpk() {
+        const std::string mpk = tekstPola(ds_, "MPK");
+        const Value id = ZwrocIdMpz(mpk);
+        if (v_.centraZnane && !mpk.empty() && id.isNull())
+            throw KoniecKroku{cp("Nie odnaleziono MPK o podanym symbolu (") + mpk + ")"};
     }
 
     // Answered at once; the deletion of the earlier postings waits until the
@@ -240,7 +252,7 @@ private:
                 if (v_.mapowanieMpk && !tekstPola(ds_, "ID_ZNT_MPK").empty())
                     Krok("Błąd podczas odczytywania identyfikatora MPK(ZNT) -> ", [&] { MapujMpk(); });
                 else
-                    Krok("Błąd podczas odczytywania identyfikatora MPK -> ", [&] { ZwrocIdMpz(tekstPola(ds_, "MPK")); });
+                    Krok("Błąd podczas odczytywania identyfikatora MPK -> ", [&] { Mpk(); });
                 SymbolDokumentu();
             }
         });

@@ -60,6 +60,9 @@ struct WersjaDokumentuMagazynowego {
     bool mapowanieMpk;        // ID_ZNT_MPK mapped through the sibling dictionary
     bool opisDokumentu;       // OPIS of the first row goes to a new document
     bool dokumentyPrzyjecia;  // pDokumentyPrzyjecia exists
+    // An unknown pMPZ, and a row's non-empty MPK that the lookup does not
+    // know, are refused before anything is written.
+    bool centraZnane;
 };
 
 extern const WersjaDokumentuMagazynowego kDM_1, kDM_8_2_0, kDM_9_6_0, kDM_10_1_0, kDM_10_4_0, kDM_13_3_0;

@@ -558,12 +558,12 @@ class KsiegowanieZakupu {
     }
 
     // The deferred part of the key check: every read-only refusal has
-    // passed (the bank-account number is checked first when it has to be),
-    // so the earlier register goes now and the new one takes its number and
-    // document; then the comparison runs.
+    // passed (the bank-account number and the positions' cost centres are
+    // checked first), so the earlier register goes now and the new one takes
+    // its number and document; then the comparison runs.
     bool Zastapienie() {
         if (!zastapienie_) return true;
-        if (!RachunekBankowy()) return false;
+        if (!RachunekBankowy() || !CentraPozycji()) return false;
         if (std::string blad = UsunRejestr(); !blad.empty())
             return Koniec((jestRZK() ? cp("Błąd podczas usuwania rejestru -> ") : cp("Błąd podczas usuwania rejestru UE -> ")) +
                           idRejestru() + " " + blad);
@@ -615,13 +615,35 @@ class KsiegowanieZakupu {
                 const Value kontoVat = wiersz.KONTO_VAT();
                 if (!kontoVat.asString().empty() && !KontoPozycji(kontoVat, "Błąd podczas tworzenia konta vat ("))
                     return false;
-                if (!MpkPozycji(wiersz.MPK(), &WierszPozycjiZakupu::UstawID_MPK_NETTO, wiersz, false)) return false;
-                if (!MpkPozycji(wiersz.MPK_VAT(), &WierszPozycjiZakupu::UstawID_MPK_VAT, wiersz, true)) return false;
+                if (!centraPozycji_ && !MpkWiersza(wiersz)) return false;
             }
             return true;
         } catch (const std::exception& e) {
-            return Koniec(cp("Błąd podczas dodawania rejestru -> ") + e.what());
+            return BladWierszy(e);
         }
+    }
+
+    bool BladWierszy(const std::exception& e) { return Koniec(cp("Błąd podczas dodawania rejestru -> ") + e.what()); }
+
+    bool MpkWiersza(WierszPozycjiZakupu& wiersz) {
+        return MpkPozycji(wiersz.MPK(), &WierszPozycjiZakupu::UstawID_MPK_NETTO, wiersz, false) &&
+               MpkPozycji(wiersz.MPK_VAT(), &WierszPozycjiZakupu::UstawID_MPK_VAT, wiersz, true);
+    }
+
+    // The positions' cost centres of a replacement, resolved before the
+    // earlier register is deleted; the step Konta then only creates the
+    // accounts.
+    bool CentraPozycji() {
+        try {
+            for (pozycje_->First(); !pozycje_->Eof(); pozycje_->Next()) {
+                WierszPozycjiZakupu wiersz(*pozycje_);
+                if (!MpkWiersza(wiersz)) return false;
+            }
+        } catch (const std::exception& e) {
+            return BladWierszy(e);
+        }
+        centraPozycji_ = true;
+        return true;
     }
 
     bool KontoPozycji(const Value& konto, const char* prefiks) {
@@ -911,6 +933,7 @@ class KsiegowanieZakupu {
     bool zastapiono_ = false;   // the earlier register is deleted
     bool dokumentZmieniony_ = false;  // the replaced register's document no longer fits
     bool rachunekSprawdzony_ = false;
+    bool centraPozycji_ = false;  // the positions' cost centres are in their rows
     bool nowyDokument_ = false;
     bool dokumentUtworzony_ = false;
     Value idNowegoDokumentu_;

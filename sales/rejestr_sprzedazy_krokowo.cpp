@@ -254,7 +254,9 @@ class KsiegowanieKrokowe {
 
   private:
     using Krok = bool (KsiegowanieKrokowe::*)();
-    // Steps 4 to 25 in order; steps 13 to 16 run under one handler.
+    // Steps 4 to 25 in order; steps 13 to 16 run under one handler. The
+    // deletion of a replaced register, decided at step 11, runs between
+    // steps 15 and 16, once nothing read-only can refuse the call.
     static std::span<const Krok> Kroki() {
         static constexpr Krok kroki[] = {
             &KsiegowanieKrokowe::SprawdzenieWersji,
@@ -268,6 +270,8 @@ class KsiegowanieKrokowe {
             &KsiegowanieKrokowe::KontrolaKlucza,
             &KsiegowanieKrokowe::PorownanieZRejestrem,
             &KsiegowanieKrokowe::ParametryDokumentu,
+            &KsiegowanieKrokowe::Zastapienie,
+            &KsiegowanieKrokowe::DokumentKsiegowy,
             &KsiegowanieKrokowe::WierszLoguImportu,
             &KsiegowanieKrokowe::KontaIMpk,
             &KsiegowanieKrokowe::ZapisyRejestru,
@@ -518,25 +522,45 @@ class KsiegowanieKrokowe {
                 return false;
             }
             if (jestRS() && v_.spIdRejestruPoKluczu) IdRejestruPoKluczu();
+            // The earlier register goes only after the read-only checks (step Zastapienie).
+            zastapienie_ = true;
+            return true;
+        } catch (const std::exception& e) {
+            return BladKlucza(e);
+        }
+    }
+
+    bool BladKlucza(const std::exception& e) {
+        return Koniec(cp("Błąd podczas sprawdzania kluczy obcych -> ") + e.what());
+    }
+
+    // The deferred part of the key check of a replacement: the dictionaries
+    // and every cost centre, the positions' included, have passed, so the
+    // earlier register is deleted now and the new one takes its number and
+    // document.
+    bool Zastapienie() {
+        if (!zastapienie_) return true;
+        if (!CentraPozycji()) return false;
+        try {
             if (std::string blad = UsunRejestr(); !blad.empty()) {
                 w_.pblad = blad;
                 return false;
             }
-            // Another profit centre: the replacement gets a new number and looks its document up
-            // again.
-            if (!tenSamIdMpz(staryIdMpz_, idMpz_)) {
-                numerRejestru_ = Value();
-                w_.pID_DOKUMENTU_ALT = Value();
-            }
-            aktualizacja_ = true;
-            return true;
         } catch (const std::exception& e) {
-            return Koniec(cp("Błąd podczas sprawdzania kluczy obcych -> ") + e.what());
+            return BladKlucza(e);
         }
+        // Another profit centre: the replacement gets a new number and looks its document up
+        // again.
+        if (!tenSamIdMpz(staryIdMpz_, idMpz_)) {
+            numerRejestru_ = Value();
+            w_.pID_DOKUMENTU_ALT = Value();
+        }
+        aktualizacja_ = true;
+        return true;
     }
 
     bool PorownanieZRejestrem() {  // step 12, comparison with an earlier register
-        if (aktualizacja_) return true;
+        if (zastapienie_) return true;
         try {
             if (!v_.regulaDatKorekty) SumujPozycje();
             const int odpowiedz =
@@ -570,12 +594,21 @@ class KsiegowanieKrokowe {
     }
 
     // Steps 13 to 16 share an outer handler.
+    bool BladParametrowDokumentu(const std::exception& e) {
+        return Koniec(cp("Błąd podczas odczytywania parametrów dokumentu -> ") + e.what());
+    }
     bool ParametryDokumentu() {
         try {
-            return SlownikRejestrow() && SlownikDokumentow() && MiejsceKosztow() &&
-                   WyszukanieDokumentu();
+            return SlownikRejestrow() && SlownikDokumentow() && MiejsceKosztow() && SymbolWaluty();
         } catch (const std::exception& e) {
-            return Koniec(cp("Błąd podczas odczytywania parametrów dokumentu -> ") + e.what());
+            return BladParametrowDokumentu(e);
+        }
+    }
+    bool DokumentKsiegowy() {
+        try {
+            return WyszukanieDokumentu();
+        } catch (const std::exception& e) {
+            return BladParametrowDokumentu(e);
         }
     }
 
@@ -635,9 +668,15 @@ class KsiegowanieKrokowe {
         }
     }
 
+    // Step 16 begins with the currency symbol, a check that needs nothing
+    // of the replacement; it runs before the deletion.
+    bool SymbolWaluty() {
+        if (p_.pSYMBOL_WALUTY.empty()) return Koniec(cp("Symbol waluty musi zostać podany"));
+        return true;
+    }
+
     // Step 16, accounting-document lookup; its failures reach the outer handler.
     bool WyszukanieDokumentu() {
-        if (p_.pSYMBOL_WALUTY.empty()) return Koniec(cp("Symbol waluty musi zostać podany"));
         nowyDokument_ = false;
         const bool pln = p_.pSYMBOL_WALUTY == "PLN";
         if (!pln && !v_.dokumentWalutyObcej) {
@@ -744,6 +783,31 @@ class KsiegowanieKrokowe {
         return true;
     }
 
+    bool MpkWiersza(WierszPozycjiSprzedazy& wiersz) {
+        return MpkPozycji(wiersz.MPK_NETTO(), &WierszPozycjiSprzedazy::UstawID_MPK_NETTO, wiersz) &&
+               MpkPozycji(wiersz.MPK_VAT(), &WierszPozycjiSprzedazy::UstawID_MPK_VAT, wiersz);
+    }
+    bool BladPozycji(const std::exception& e) {
+        return KoniecZapisu(cp("Błąd podczas dodawania rejestru sprzedaży -> ") + e.what(),
+                            Kod::Rejestr);
+    }
+
+    // The cost centres of every position, resolved ahead of step 18 for a
+    // replacement: an unknown one refuses the call before the earlier
+    // register is deleted. Step 18 then only creates the accounts.
+    bool CentraPozycji() {
+        try {
+            for (pozycje_->First(); !pozycje_->Eof(); pozycje_->Next()) {
+                WierszPozycjiSprzedazy wiersz(*pozycje_);
+                if (!MpkWiersza(wiersz)) return false;
+            }
+        } catch (const std::exception& e) {
+            return BladPozycji(e);
+        }
+        centraPozycji_ = true;
+        return true;
+    }
+
     bool KontaIMpk() {  // step 18, accounts and cost centres of the positions
         try {
             SprawdzKonto(Value(p_.pKONTO));
@@ -761,15 +825,10 @@ class KsiegowanieKrokowe {
                 if (!kontoVat.asString().empty() &&
                     !KontoPozycji(kontoVat, "Błąd podczas tworzenia konta vat -> ", Kod::KontoVat))
                     return false;
-                if (!MpkPozycji(wiersz.MPK_NETTO(), &WierszPozycjiSprzedazy::UstawID_MPK_NETTO,
-                                wiersz))
-                    return false;
-                if (!MpkPozycji(wiersz.MPK_VAT(), &WierszPozycjiSprzedazy::UstawID_MPK_VAT, wiersz))
-                    return false;
+                if (!centraPozycji_ && !MpkWiersza(wiersz)) return false;
             }
         } catch (const std::exception& e) {
-            return KoniecZapisu(cp("Błąd podczas dodawania rejestru sprzedaży -> ") + e.what(),
-                                Kod::Rejestr);
+            return BladPozycji(e);
         }
         if (!obslugaKsiegowan()) return true;
         try {
@@ -993,7 +1052,7 @@ class KsiegowanieKrokowe {
     // is deleted; when the header itself was refused, the register under
     // that identifier is not this call's. The call's document is always
     // offered for deletion: the database removes it only when it is empty
-    // (a new one, or one that a replacement emptied at step 11).
+    // (a new one, or the one whose register a replacement deleted).
     bool KompensacjaA(const std::string& komunikat) {
         KoniecZapisu(cp("Błąd podczas dodawania rejestru sprzedaży -> ") + komunikat, Kod::Rejestr);
         if (naglowekZapisany_) Dopisz(UsunRejestr());
@@ -1040,7 +1099,9 @@ class KsiegowanieKrokowe {
     std::int32_t idRok_ = 0;
     Currency sumaNetto_, sumaVat_;
     Value idMpz_;
-    bool aktualizacja_ = false;
+    bool zastapienie_ = false;  // step 11: the key is posted and is to be replaced
+    bool aktualizacja_ = false;  // the earlier register was deleted
+    bool centraPozycji_ = false;
     Value staryIdMpz_;
     Value idRejestruSlownik_;
     Value idMpk_;

@@ -93,7 +93,7 @@ void TKsiegowanie::MtsDataModuleCreate(const std::string& sciezkaBiblioteki) {
     const std::string plikLogu = zamienRozszerzenie(sciezka, ".log");
     SciezkaCOM = FolderZUkosnikiem(sciezka);
     WczytajUstawienia();
-    InicjujLog(plikLogu, flagaWlaczona(CzyDebugowanie), flagaWlaczona(ZapisacBladDoPliku), 1000);
+    log_ = InicjujLog(plikLogu, flagaWlaczona(CzyDebugowanie), flagaWlaczona(ZapisacBladDoPliku), 1000);
     logZainicjowany_ = true;
     // A technical login left unused for the file's rights would only show
     // later as a failed login: the log says which file and why (never the values).
@@ -104,7 +104,8 @@ void TKsiegowanie::MtsDataModuleCreate(const std::string& sciezkaBiblioteki) {
 void TKsiegowanie::MtsDataModuleDestroy() {
     if (!logZainicjowany_) return;
     logZainicjowany_ = false;
-    ZwolnijLog();
+    ZwolnijLog(log_);
+    log_.reset();
 }
 
 ado::TRADOStoredProc& TKsiegowanie::sp(std::string_view nazwa) {

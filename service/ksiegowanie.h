@@ -14,6 +14,7 @@
 #include "platform/com/interfaces.h"
 #include "platform/config/port_settings.h"
 #include "platform/datasets/client_dataset.h"
+#include "service/log.h"
 #include "service/ustawienia.h"
 #include "service/zamykanie_wb.h"
 
@@ -100,6 +101,8 @@ private:
     // The accounting user's identifier of the open session.
     int idUzytkownikaSesji_ = 0;
     bool logZainicjowany_ = false;
+    // The log of the thread this object was created on.
+    UchwytLogu log_;
 };
 
 }  // namespace dravolen::service

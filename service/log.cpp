@@ -145,9 +145,33 @@ public:
     }
 };
 
-// The thread's log object and the number of service objects using it.
-thread_local TObiektLog* ObiektLog = nullptr;
-thread_local int UzytkownicyLogu = 0;
+}  // namespace
+
+// The log object of one thread and the number of service objects created
+// on that thread that are alive. A user released on another thread still
+// counts down here; the mutex keeps that apart from the thread's own writes.
+class LogWatku {
+public:
+    std::mutex Sekcja;
+    std::unique_ptr<TObiektLog> ObiektLog;
+    int Uzytkownicy = 0;
+};
+
+namespace {
+
+thread_local UchwytLogu BiezacyLog;
+
+// Runs `dzialanie` on the calling thread's log object, when there is one.
+template <class Dzialanie>
+void NaLoguWatku(Dzialanie dzialanie) {
+    try {
+        if (!BiezacyLog) return;
+        std::lock_guard<std::mutex> lock(BiezacyLog->Sekcja);
+        if (BiezacyLog->ObiektLog) dzialanie(*BiezacyLog->ObiektLog);
+    } catch (...) {
+        // The log never stops the service.
+    }
+}
 
 }  // namespace
 
@@ -168,47 +192,48 @@ std::string NazwaArchiwumLogu(const std::string& nazwaPliku, const text::DatePar
            nazwaPliku.substr(kropka);
 }
 
-void InicjujLog(const std::string& nazwaPliku, bool debugowanie, bool zapisDoPliku, int maksRozmiarKB) {
+UchwytLogu InicjujLog(const std::string& nazwaPliku, bool debugowanie, bool zapisDoPliku, int maksRozmiarKB) {
     try {
-        if (!ObiektLog) {
-            ObiektLog = new TObiektLog;
-            UzytkownicyLogu = 0;
+        if (!BiezacyLog) BiezacyLog = std::make_shared<LogWatku>();
+        std::lock_guard<std::mutex> lock(BiezacyLog->Sekcja);
+        auto& obiekt = BiezacyLog->ObiektLog;
+        if (!obiekt) {
+            obiekt = std::make_unique<TObiektLog>();
+            BiezacyLog->Uzytkownicy = 0;
         }
-        ++UzytkownicyLogu;
-        ObiektLog->NazwaPliku = nazwaPliku;
-        ObiektLog->Debugowanie = debugowanie;
-        ObiektLog->ZapisDoPliku = zapisDoPliku;
-        ObiektLog->MaksRozmiarKB = maksRozmiarKB;
-        ObiektLog->ArchiwizujPlik();
+        ++BiezacyLog->Uzytkownicy;
+        obiekt->NazwaPliku = nazwaPliku;
+        obiekt->Debugowanie = debugowanie;
+        obiekt->ZapisDoPliku = zapisDoPliku;
+        obiekt->MaksRozmiarKB = maksRozmiarKB;
+        obiekt->ArchiwizujPlik();
+        return BiezacyLog;
     } catch (...) {
         // The log never stops the service.
+        return BiezacyLog;
     }
 }
 
 void ZapiszLog(const std::string& tekst, const std::string& kontekst) {
-    try {
-        if (ObiektLog) ObiektLog->Zapisz(tekst, kontekst);
-    } catch (...) {
-    }
+    NaLoguWatku([&](TObiektLog& log) { log.Zapisz(tekst, kontekst); });
 }
 
 void ZapiszLogDebug(const std::string& tekst, const std::string& kontekst) {
-    try {
-        if (ObiektLog) ObiektLog->ZapiszDebug(tekst, kontekst);
-    } catch (...) {
-    }
+    NaLoguWatku([&](TObiektLog& log) { log.ZapiszDebug(tekst, kontekst); });
 }
 
 void WylaczZapisLoguDoPliku() {
-    if (ObiektLog) ObiektLog->ZapisDoPliku = false;
+    NaLoguWatku([](TObiektLog& log) { log.ZapisDoPliku = false; });
 }
 
-void ZwolnijLog() {
-    if (!ObiektLog) return;
-    if (--UzytkownicyLogu > 0) return;
-    delete ObiektLog;
-    ObiektLog = nullptr;
-    UzytkownicyLogu = 0;
+void ZwolnijLog(const UchwytLogu& log) {
+    if (!log) return;
+    std::lock_guard<std::mutex> lock(log->Sekcja);
+    if (!log->ObiektLog || --log->Uzytkownicy > 0) return;
+    log->ObiektLog.reset();
+    log->Uzytkownicy = 0;
 }
+
+void ZwolnijLog() { ZwolnijLog(BiezacyLog); }
 
 }  // namespace dravolen::service

@@ -2,22 +2,32 @@
 // objects created on that thread. Texts are Windows-1250 bytes.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/text/oledate.h"
 
 namespace dravolen::service {
 
+// The log of one thread as its users hold it: whichever thread releases
+// a user, the count is that of the thread the user was created on.
+class LogWatku;
+using UchwytLogu = std::shared_ptr<LogWatku>;
+
 // Sets up (or joins) the calling thread's log and counts one more user of it.
 // A file above maksRozmiarKB*1024 bytes is renamed to an archive first.
-void InicjujLog(const std::string& nazwaPliku, bool debugowanie, bool zapisDoPliku, int maksRozmiarKB);
+// The answer names the thread's log for the user's release.
+UchwytLogu InicjujLog(const std::string& nazwaPliku, bool debugowanie, bool zapisDoPliku, int maksRozmiarKB);
 // Appends one line "[yyyy.mm.dd hh:mm:ss]: (kontekst) - tekst".
 void ZapiszLog(const std::string& tekst, const std::string& kontekst = {});
 // Appends a "## DEBUG ## " line when debugging is on.
 void ZapiszLogDebug(const std::string& tekst, const std::string& kontekst = {});
 // Stops file writing for the calling thread's log.
 void WylaczZapisLoguDoPliku();
-// Releases one user of the thread's log; the last one frees it.
+// Releases one user of the log it was counted on, from any thread; the
+// last one frees that log.
+void ZwolnijLog(const UchwytLogu& log);
+// Releases one user of the calling thread's log.
 void ZwolnijLog();
 
 // One line of the log file, CR LF included.

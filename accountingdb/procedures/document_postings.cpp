@@ -28,6 +28,9 @@ void addPostingRow(ProcCall& call, const std::string& prefix, std::span<const Po
     if (owner.isNull()) raiseError(cp("Nie odnaleziono dokumentu księgowego ") + document.asString());
     const Value& id = call.arg(prefix + "ID_KSIEGOWANIA_ALT");
     if (id.isNull()) raiseError(cp("Identyfikator księgowania jest wymagany"));
+    for (const PostingColumn& c : columns)
+        if (std::string(c.param) == "ID_KLUCZ_OBCY")
+            refuseWarehouseKeyBookedElsewhere(call, owner, call.arg(prefix + c.param));
     Stmt exists(call.db(), "SELECT count(*) FROM ksiegowania WHERE id_ksiegowania_alt = ?");
     exists.bind(1, id);
     if (exists.step() && exists.integer(0) > 0)
@@ -44,6 +47,31 @@ void addPostingRow(ProcCall& call, const std::string& prefix, std::span<const Po
     add.bind(++position, owner);
     for (const PostingColumn& c : columns) add.bind(++position, call.arg(prefix + c.param));
     add.run();
+}
+
+void refuseWarehouseKeyBookedElsewhere(ProcCall& call, const Value& documentKey, const Value& key) {
+    if (key.isNull()) return;
+    Stmt document(call.db(), "SELECT id_firmy, id_mpz FROM dok_ksieg WHERE id_dokumentu = ? AND typ = 'DP'");
+    document.bind(1, documentKey);
+    if (!document.step()) return;
+    const Value company = document.value(0), centre = document.value(1);
+    SessionContext& session = call.session();
+    if (session.warehouseKeysTransaction != session.transaction) {
+        session.warehouseKeys.clear();
+        session.warehouseKeysTransaction = session.transaction;
+    }
+    const std::string entry = key.asString() + "|" + company.debugText() + "|" + centre.debugText();
+    for (const std::string& k : session.warehouseKeys)
+        if (k == entry) return;
+    Stmt booked(call.db(),
+                "SELECT count(*) FROM ksiegowania k JOIN dok_ksieg d ON d.id_dokumentu = k.id_dokumentu"
+                " WHERE d.typ = 'DP' AND k.id_klucz_obcy = ? AND d.id_firmy IS ? AND d.id_mpz IS ?");
+    booked.bindAll({key, company, centre});
+    if (booked.step() && booked.integer(0) > 0)
+        raiseError("Violation of UNIQUE KEY constraint 'UQ_KSIEGOWANIA_DM_KLUCZ'. Cannot insert duplicate key in "
+                   "object 'dbo.KSIEGOWANIA'. The duplicate key value is (" + key.asString() + ", " +
+                   company.debugText() + ", " + centre.debugText() + ").");
+    session.warehouseKeys.push_back(entry);
 }
 
 Value documentKey(Db& db, const Value& documentAlt) {

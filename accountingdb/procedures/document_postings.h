@@ -20,6 +20,14 @@ struct PostingColumn {
 // posting identifier be new.
 void addPostingRow(ProcCall& call, const std::string& prefix, std::span<const PostingColumn> columns);
 
+// The caller's key of a warehouse document's postings is unique to one
+// booking, as the real database's key constraint keeps it: the postings
+// of a key go in one transaction, and a posting of a key that another
+// transaction booked into a warehouse document of the same company and
+// profit centre is refused (the later writer's posting fails). Other
+// documents are not concerned.
+void refuseWarehouseKeyBookedElsewhere(ProcCall& call, const Value& documentKey, const Value& key);
+
 // The row key of an accounting document, or Null when there is none.
 Value documentKey(Db& db, const Value& documentAlt);
 

@@ -4,6 +4,7 @@
 // positions, its postings and the posting updates.
 #include <string>
 
+#include "accountingdb/procedures/document_postings.h"
 #include "accountingdb/procedures/families.h"
 #include "accountingdb/procedures/register_rows.h"
 #include "accountingdb/procedures/sales_register_tables.h"
@@ -263,6 +264,7 @@ void addRegisterPosting(ProcCall& call) {
         raiseError(cp("Nie odnaleziono dokumentu księgowego ") + document.asString());
     const Value& id = call.arg("@ID_KSIEGOWANIA_ALT");
     if (id.isNull()) raiseError(cp("Identyfikator księgowania jest wymagany"));
+    refuseWarehouseKeyBookedElsewhere(call, owner.value(0), call.arg("@ID_KLUCZ_OBCY"));
     // The posting identifier is the table's key, as in the real database:
     // one that exists already is refused (a posting is changed by the
     // update procedures, never by a second insert). Only a posting left by

@@ -1,6 +1,9 @@
 // Warehouse documents step by step, every version: rows grouped into
 // documents, the postings of a call in one transaction, the key checked,
 // replaced or refused.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "tests/dokumenty/dokumenty_fixture.h"
 
 namespace dravolen::testing {
@@ -222,6 +225,125 @@ TEST_F(DokumentMagazynowy, ARefusedReplacementLeavesTheEarlierPostings) {
         EXPECT_EQ(w.wynik, -1);
         EXPECT_EQ(w.blad, "W słowniku znaleziono dokument o podanym symbolu, ale jest niezgodny z podanym typem -> FVS,DP");
         EXPECT_EQ(ksiegowania(), 4);
+    }
+}
+
+// From 9_6_0 on an unknown profit centre, and a row's cost centre that is
+// named but unknown, are refused with their dictionary texts, logged: no
+// posting of the call is booked, and on a replacement the earlier postings
+// stay. An empty MPK is no refusal.
+TEST_F(DokumentMagazynowy, UnknownCentresAreRefusedFrom9_6_0On) {
+    struct Przypadek {
+        const char* nazwa;
+        const char* mpz;
+        const char* mpk;  // of the third line
+        const char* blad;
+    } przypadki[] = {
+        {"cost centre", "MPZ1", "MPK9", "Nie odnaleziono MPK o podanym symbolu (MPK9)"},
+        {"profit centre", "MPZ9", "MPK1", "Nie odnaleziono MPZ o podanym symbolu (MPZ9)"},
+    };
+    for (const auto& v : kWersje) {
+        if (std::string(v.postingProcedure) != "API_DODAJ_KSIEGOWANIE_RS") continue;
+        for (const auto& c : przypadki)
+            for (const char* aktualizuj : {"N", "T"}) {
+                SCOPED_TRACE(std::string(v.metoda) + " " + c.nazwa + " " + aktualizuj);
+                wyczysc();
+                if (std::string(aktualizuj) == "T") {
+                    ASSERT_EQ(wyslij(v, przyklad()).wynik, 0);
+                }
+                control().clear();
+                const std::int64_t przed = ksiegowania();
+                auto linie = przyklad();
+                linie[2].mpk = c.mpk;
+                auto a = argumenty(v, linie, aktualizuj);
+                a["pMPZ"] = Value(c.mpz);
+                const int logPrzed = logLines(v.metoda);
+                Wywolanie w = wywolaj(v.metoda, a);
+                EXPECT_EQ(w.wynik, -1);
+                EXPECT_EQ(w.blad, c.blad);
+                EXPECT_GE(logLines(v.metoda), logPrzed + 1);
+                EXPECT_EQ(ksiegowania(), przed);
+                EXPECT_TRUE(control().calls("API_USUN_DM_KH_KSIEGOWANIA").empty());
+                EXPECT_TRUE(control().calls("API_DODAJ_KSIEGOWANIE_RS").empty());
+            }
+    }
+    // An empty cost centre posts as before.
+    wyczysc();
+    auto linie = przyklad();
+    linie[2].mpk = "";
+    EXPECT_EQ(wyslij(kWersje[4], linie).wynik, 0);
+}
+
+// The same call from several processes at once: each passes the key check
+// before any has posted, and the database keeps one booking of the key:
+// the later writers' postings are refused and rolled back, with the
+// reason in pblad.
+TEST_F(DokumentMagazynowy, CallersRacingOneKeyBookItOnce) {
+    constexpr int kProcesy = 8;
+    const Wersja& v = kWersje[4];
+    const auto a = argumenty(v, przyklad());
+    int start[2];
+    ASSERT_EQ(::pipe(start), 0);
+    std::vector<pid_t> procesy;
+    for (int i = 0; i < kProcesy; ++i) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            // Exit status: 0 booked, 1 refused as posted, 2 refused by the key, 3 anything else.
+            ::close(start[1]);
+            auto* wlasny = new service::KsiegowanieObiekt();
+            char c;
+            while (::read(start[0], &c, 1) > 0) {
+            }
+            const Wywolanie w = testing::wywolaj(wlasny, v.metoda, a);
+            wlasny->Release();
+            const bool klucz =
+                w.blad.rfind("Błąd podczas księgowania dokumentów magazynowych -> Violation of UNIQUE KEY", 0) == 0;
+            ::_exit(w.hr != 0 ? 3 : w.wynik == 0 ? 0 : w.wynik == 90001 ? 1 : w.wynik == -1 && klucz ? 2 : 3);
+        }
+        procesy.push_back(pid);
+    }
+    ::close(start[0]);
+    ::close(start[1]);  // all go
+    int zaksiegowane = 0;
+    for (pid_t pid : procesy) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_NE(WEXITSTATUS(status), 3);
+        if (WEXITSTATUS(status) == 0) ++zaksiegowane;
+    }
+    EXPECT_EQ(zaksiegowane, 1);
+    EXPECT_EQ(ile("SELECT count(*) FROM ksiegowania WHERE id_klucz_obcy = ?", {Value(kKlucz)}), 4);
+    EXPECT_EQ(ile("SELECT sum(kwota_wn) - sum(kwota_ma) FROM ksiegowania"), 0);
+}
+
+// A caller whose key check ran before another caller booked the key (the
+// check's answer forced to "not posted"): its postings meet the booking
+// and are refused by the key, rolled back, in every version; the key keeps
+// its one booking. (8_2_0 files its keys in key rows, not on the postings:
+// the constraint does not reach it.)
+TEST_F(DokumentMagazynowy, ALaterWriterOfABookedKeyIsRefusedByTheKey) {
+    for (const auto& v : kWersje) {
+        if (std::string(v.postingProcedure) == "API_DODAJ_KSIEGOWANIE_POWIAZANE") continue;
+        SCOPED_TRACE(v.metoda);
+        wyczysc();
+        ASSERT_EQ(wyslij(v, przyklad()).wynik, 0);
+        const std::int64_t przed = ksiegowania();
+        control().clear();
+        dravolen::accountingdb::ForcedAnswer nowy;
+        nowy.returnValue = 0;
+        control().forceAnswer(v.chain ? "API_SPRAWDZ_KLUCZE_OBCE" : "API_SPRAWDZ_DM_KH_KSIEGOWANIA", 1, nowy);
+        Wywolanie w = wyslij(v, przyklad());
+        EXPECT_EQ(w.wynik, -1);
+        EXPECT_EQ(w.blad.rfind("Błąd podczas księgowania dokumentów magazynowych -> Violation of UNIQUE KEY "
+                               "constraint 'UQ_KSIEGOWANIA_DM_KLUCZ'.", 0),
+                  0u)
+            << w.blad;
+        EXPECT_EQ(ksiegowania(), przed);
+        const std::vector<std::string> t = transakcje();
+        ASSERT_FALSE(t.empty());
+        EXPECT_EQ(t.back(), "ROLLBACK");
     }
 }
 

@@ -140,6 +140,53 @@ INSTANTIATE_TEST_SUITE_P(
                           "Podany rachunek bankowy nie jest poprawny!"}),
     [](const auto& info) { return std::string(info.param.nazwa); });
 
+// The positions' cost centres are resolved before the earlier register is
+// deleted, in every step-by-step version: an unknown MPK or MPK_VAT of a
+// later row refuses the replacement and leaves the register, its positions,
+// key and document as they were. An unknown MPK is answered without a log
+// line, an unknown MPK_VAT with one.
+TEST_F(RejestrZakupu, UnknownPositionCostCentreKeepsTheReplacedRegisterInEveryVersion) {
+    struct Przypadek {
+        const char* mpk;
+        const char* mpkVat;
+        const char* blad;
+        int wierszeLogu;
+    } przypadki[] = {
+        {"MPK9", "", "Nie odnaleziono MPK o podanym symbolu (MPK9)", 0},
+        {"MPK1", "MPK8", "Nie odnaleziono MPK o podanym symbolu (MPK8)", 1},
+    };
+    const char* wersje[] = {"HurtRejestrZakupuDodaj",        "HurtRejestrZakupuDodaj_7_1_0",
+                            "HurtRejestrZakupuDodaj_8_7_0",  "HurtRejestrZakupuDodaj_10_1_0",
+                            "HurtRejestrZakupuDodaj_11_4_0", "HurtRejestrZakupuDodaj_12_7_0",
+                            "HurtRejestrZakupuDodaj_13_4_0", "HurtRejestrZakupuDodaj_13_5_0"};
+    int n = 0;
+    for (const char* metoda : wersje)
+        for (const auto& c : przypadki) {
+            SCOPED_TRACE(std::string(metoda) + " " + c.blad);
+            Zakup z;
+            z["pID_REJESTRU_ALT"] = Value("{5A3E0001-0000-4000-8000-0000000007" + std::to_string(10 + n++) + "}");
+            ASSERT_EQ(wyslij(metoda, z).wynik, 0);
+            const auto przed = control().query(
+                "SELECT id_rejestru_alt, numer, id_dokumentu_alt FROM rejestry_zakupu ORDER BY id_rejestru");
+            const Stan stanPrzed = stan();
+            z["pAKTUALIZUJ"] = Value("T");
+            z["Dane"] = Value(pakietZakupu({PozycjaZakupu{}, PozycjaZakupu{"200.00", "46.00", "402-2", "", c.mpk, c.mpkVat}}));
+            control().clear();
+            const int logPrzed = wierszeLogu(metoda);
+            OdpowiedzZakupu o = wyslij(metoda, z);
+            EXPECT_EQ(o.wynik, -1);
+            EXPECT_EQ(o.blad, c.blad);
+            EXPECT_EQ(wierszeLogu(metoda) - logPrzed, c.wierszeLogu);
+            EXPECT_TRUE(control().calls("USUN_REJESTR_ZAKUPU").empty());
+            EXPECT_EQ(stan(), stanPrzed);
+            EXPECT_EQ(control()
+                          .query("SELECT id_rejestru_alt, numer, id_dokumentu_alt FROM rejestry_zakupu ORDER BY "
+                                 "id_rejestru")
+                          .rows,
+                      przed.rows);
+        }
+}
+
 TEST_F(RejestrZakupu, PlannedTransferGuardsTheReplacement) {
     ASSERT_EQ(wyslij(k870, zRachunkiem()).wynik, 0);
     Zakup z = zRachunkiem();

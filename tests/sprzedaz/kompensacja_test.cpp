@@ -394,7 +394,7 @@ TEST_F(Kompensacja, RefusedHeaderLeavesTheOtherCallersRegister) {
               1);
 }
 
-// A replacement deletes the earlier register at step 11 and reuses its
+// A replacement deletes the earlier register before the document lookup and reuses its
 // document; when the new header is then refused, that document is empty and
 // goes as well, so the key is left with nothing.
 TEST_F(Kompensacja, RefusedHeaderOfAReplacementLeavesNoEmptyDocument) {

@@ -649,8 +649,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Porownanie{"AnyOtherAnswerGoesOn", "RS", 2, 0, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A replacement: the earlier register is deleted and committed at step 11,
-// so what fails later leaves the key without any register.
+// A replacement: the earlier register is deleted and committed once the
+// read-only checks have passed, so a write that fails later leaves the key
+// without any register.
 struct Zastapienie {
     const char* name;
     std::function<void(Rejestr&)> change;
@@ -708,7 +709,8 @@ INSTANTIATE_TEST_SUITE_P(
         Zastapienie{"PositionFails", [](Rejestr&) {},
                     [](auto& c) { odmowa(c, "DODAJ_POZYCJE_REJESTRU_SPRZEDAZY", "odmowa zapisu"); },
                     "Błąd podczas dodawania rejestru sprzedaży -> odmowa zapisu", true, 0},
-        // An unknown MPZ equal to the MPK: no comparison on a replacement, so step 15 ends it.
+        // An unknown MPZ equal to the MPK: no comparison on a replacement, so step 15
+        // ends it, before the earlier register is deleted.
         Zastapienie{"UnknownProfitCentreEqualToTheCostCentre",
                     [](Rejestr& r) { r.mpz = r.mpk = "MPZ9"; },
                     [](auto& c) {
@@ -716,7 +718,120 @@ INSTANTIATE_TEST_SUITE_P(
                         posted.returnValue = 1;
                         c.forceAnswer("API_SPRAWDZ_KLUCZE_OBCE", 1, posted);
                     },
-                    "Nie odnaleziono MPK o podanym symbolu (MPZ9)", true, 0}),
+                    "Nie odnaleziono MPK o podanym symbolu (MPZ9)", true, 1},
+        // The gross account refused at step 18 comes after the deletion.
+        Zastapienie{"GrossAccountFails", [](Rejestr&) {},
+                    [](auto& c) { odmowa(c, "SPRAWDZ_UTWORZ_KONTO", "odmowa konta"); },
+                    "Błąd podczas tworzenia konta brutto -> odmowa konta", true, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A replacement refused by a check that reads only (a dictionary, a cost
+// centre of the header or of a position, the correction dates, the
+// currency) deletes nothing: the earlier register, its positions, key and
+// document stay as they were, in every step-by-step version.
+struct OdmowaZastapienia {
+    const char* name;
+    std::function<void(Rejestr&)> change;
+    const char* text;  // pblad, UTF-8
+    bool regulaDatKorekty = false;  // only the versions with the correction-date rule refuse it
+};
+
+// Every step-by-step version, and whether it has the correction-date rule.
+const std::pair<const char*, bool> kWersjeKrokowe[] = {
+    {"HurtRejestrSprzedazyDodaj", false},        {"HurtRejestrSprzedazyDodaj_8_2_0", false},
+    {"HurtRejestrSprzedazyDodaj_8_7_0", false},  {"HurtRejestrSprzedazyDodaj_9_1_0", false},
+    {"HurtRejestrSprzedazyDodaj_9_6_0", true},   {"HurtRejestrSprzedazyDodaj_10_1_0", true},
+    {"HurtRejestrSprzedazyDodaj_11_5_0", true},  {"HurtRejestrSprzedazyDodaj_12_1_0", true},
+    {"HurtRejestrSprzedazyDodaj_13_3_0", true}};
+
+Pozycja zMpk(const char* netto, const char* vat) {
+    Pozycja p;
+    p.mpkNetto = netto;
+    p.mpkVat = vat;
+    return p;
+}
+
+class RefusedReplacements : public RejestrSprzedazy,
+                            public ::testing::WithParamInterface<OdmowaZastapienia> {};
+
+TEST_P(RefusedReplacements, KeepTheEarlierRegisterInEveryVersion) {
+    const OdmowaZastapienia& c = GetParam();
+    int n = 0;
+    for (const auto& [metoda, zRegula] : kWersjeKrokowe) {
+        SCOPED_TRACE(metoda);
+        if (c.regulaDatKorekty && !zRegula) continue;
+        Rejestr r;
+        r.metoda = metoda;
+        r.klucz = Value("{6B1D2C3A-0000-4000-8000-0000000007" + std::to_string(10 + n++) + "}");
+        Odpowiedz first = wyslij(r);
+        ASSERT_EQ(first.wynik, 0) << first.blad;
+        const auto przed = control().query(
+            "SELECT r.id_rejestru_alt, r.numer, r.id_dokumentu_alt, count(p.id_pozycji) FROM rejestry_sprzedazy r"
+            " JOIN pozycje_rejestru_sprzedazy p ON p.id_rejestru = r.id_rejestru GROUP BY r.id_rejestru"
+            " ORDER BY r.id_rejestru");
+        const std::int64_t klucze = control().count("klucze_obce"), dokumenty = control().count("dok_ksieg");
+        Rejestr again = r;
+        again.aktualizuj = "T";
+        again.idRejestru = first.idRejestru;
+        c.change(again);
+        control().clear();
+        const std::string before = log();
+        Odpowiedz o = wyslij(again);
+        ASSERT_EQ(o.hr, 0) << o.bladCom;
+        EXPECT_EQ(o.wynik, -1);
+        EXPECT_EQ(o.blad, c.text);
+        EXPECT_NE(log().find(cp(o.blad.c_str()), before.size()), std::string::npos);
+        EXPECT_TRUE(control().calls("USUN_REJESTR_SPRZEDAZY").empty());
+        EXPECT_TRUE(control().calls("USUN_REJESTR_SPRZEDAZY_WEW").empty());
+        EXPECT_EQ(control().query(
+                          "SELECT r.id_rejestru_alt, r.numer, r.id_dokumentu_alt, count(p.id_pozycji) FROM "
+                          "rejestry_sprzedazy r JOIN pozycje_rejestru_sprzedazy p ON p.id_rejestru = r.id_rejestru"
+                          " GROUP BY r.id_rejestru ORDER BY r.id_rejestru")
+                      .rows,
+                  przed.rows);
+        EXPECT_EQ(control().count("klucze_obce"), klucze);
+        EXPECT_EQ(control().count("dok_ksieg"), dokumenty);
+        EXPECT_FALSE(modul().conn.connected());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SprzedazReadOnlyChecks, RefusedReplacements,
+    ::testing::Values(
+        OdmowaZastapienia{"UnknownRegister", [](Rejestr& r) { r.symbolRejestru = "RQ"; },
+                          "Nie odnaleziono w słowniku rejestru o podanym symbolu -> RQ"},
+        OdmowaZastapienia{"RegisterOfAnotherKind", [](Rejestr& r) { r.symbolRejestru = "RSW"; },
+                          "W słowniku znaleziono rejestr o podanym symbolu, ale jest niezgodny z podanym "
+                          "typem -> RSW,RS"},
+        OdmowaZastapienia{"UnknownDocument", [](Rejestr& r) { r.symbolDokumentu = "XX"; },
+                          "Nie odnaleziono w słowniku dokumentu o podanym symbolu -> XX"},
+        OdmowaZastapienia{"DocumentOfAnotherType", [](Rejestr& r) { r.symbolDokumentu = "FVW"; },
+                          "W słowniku znaleziono dokument o podanym symbolu, ale jest niezgodny z podanym "
+                          "typem -> FVW,RS"},
+        OdmowaZastapienia{"UnknownHeaderCostCentre", [](Rejestr& r) { r.mpk = "MPK9"; },
+                          "Nie odnaleziono MPK o podanym symbolu (MPK9)"},
+        // The second position's centres: the first row's pass before it.
+        OdmowaZastapienia{"UnknownNetCostCentreOfAPosition",
+                          [](Rejestr& r) { r.pozycje = dravolen::testing::pozycje({Pozycja{}, zMpk("MPK8", "")}); },
+                          "Nie odnaleziono MPK o podanym symbolu (MPK8)"},
+        OdmowaZastapienia{"UnknownVatCostCentreOfAPosition",
+                          [](Rejestr& r) { r.pozycje = dravolen::testing::pozycje({Pozycja{}, zMpk("MPZ1", "MPK7")}); },
+                          "Nie odnaleziono MPK o podanym symbolu (MPK7)"},
+        OdmowaZastapienia{"NoCurrencySymbol", [](Rejestr& r) { r.symbolWaluty = ""; },
+                          "Symbol waluty musi zostać podany"},
+        OdmowaZastapienia{"PartialCorrectionDates",
+                          [](Rejestr& r) {
+                              r.wyroznik = "OUFK";
+                              Pozycja p;
+                              p.vat = "-0.01";
+                              r.pozycje = dravolen::testing::pozycje({p});
+                              r.dataObPodatk = Value(dravolen::DateTime{dravolen::testing::oleDate(2026, 3, 16)});
+                          },
+                          "Podczas księgowanie korekty z VAT<0 wymagane jest aby wszystkie daty były uzupełnione "
+                          "lub żadna z nich(data obowiązku podatkowego,data potwierdzenia korekty przez "
+                          "klienta,data wpływu potwierdzenia korekty):pDATA_OB_PODATK=2026-03-16;"
+                          "pDATA_POTW_KOR=NULL;pDATA_POTW_KOR_KLIENT=NULL",
+                          true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Step 11, a new key: a stray posting under the register's identifier that

@@ -302,7 +302,20 @@ class WersjeRejestru : public dravolen::testing::SprzedazTest {
     }
 };
 
-class DziennikWersji : public WersjeRejestru, public ::testing::WithParamInterface<WersjaDziennika> {};
+class DziennikWersji : public WersjeRejestru, public ::testing::WithParamInterface<WersjaDziennika> {
+  protected:
+    // The journal against the table: the procedures in order, then each
+    // call's parameters.
+    void porownajDziennik(const Dziennik& oczekiwany) {
+        const Dziennik dziennik = zDziennika(oczekiwany);
+        std::vector<std::string> nazwy, oczekiwaneNazwy;
+        for (const auto& w : dziennik) nazwy.push_back(w.procedura);
+        for (const auto& w : oczekiwany) oczekiwaneNazwy.push_back(w.procedura);
+        ASSERT_EQ(nazwy, oczekiwaneNazwy);
+        for (std::size_t i = 0; i < dziennik.size(); ++i)
+            EXPECT_EQ(dziennik[i].parametry, oczekiwany[i].parametry) << "call " << i << ": " << dziennik[i].procedura;
+    }
+};
 
 TEST_P(DziennikWersji, FullRegisterWritesEachComponentWithItsValues) {
     const WersjaDziennika& v = GetParam();
@@ -312,14 +325,7 @@ TEST_P(DziennikWersji, FullRegisterWritesEachComponentWithItsValues) {
     EXPECT_EQ(o.wynik, 0);
     EXPECT_EQ(o.idRejestru.asString(), kRejestr);
     EXPECT_EQ(o.idDokumentu.asString(), kDokument);
-    const Dziennik oczekiwany = v.dziennik();
-    const Dziennik dziennik = zDziennika(oczekiwany);
-    std::vector<std::string> nazwy, oczekiwaneNazwy;
-    for (const auto& w : dziennik) nazwy.push_back(w.procedura);
-    for (const auto& w : oczekiwany) oczekiwaneNazwy.push_back(w.procedura);
-    ASSERT_EQ(nazwy, oczekiwaneNazwy);
-    for (std::size_t i = 0; i < dziennik.size(); ++i)
-        EXPECT_EQ(dziennik[i].parametry, oczekiwany[i].parametry) << "call " << i << ": " << dziennik[i].procedura;
+    porownajDziennik(v.dziennik());
 }
 
 INSTANTIATE_TEST_SUITE_P(Wersje, DziennikWersji, ::testing::ValuesIn(kWersje),
@@ -327,6 +333,51 @@ INSTANTIATE_TEST_SUITE_P(Wersje, DziennikWersji, ::testing::ValuesIn(kWersje),
                              std::string n = info.param.metoda;
                              return n == "HurtRejestrSprzedazyDodaj" ? std::string("v1") : "v" + n.substr(26);
                          });
+
+// The same register posted again under its key with pAKTUALIZUJ "T": no
+// comparison; the positions' cost centres are resolved with the other
+// read-only lookups, and only then the earlier register is deleted, its
+// number and document going to the new one (the same profit centre).
+Dziennik dziennikZastapienia(const WersjaDziennika& v) {
+    Dziennik d = v.dziennik();
+    usun(d, "API_SPRAWDZ_REJESTR_SPRZ");
+    // The positions' lookup leaves step 18 for the place before the deletion.
+    auto pozycji = std::find_if(d.rbegin(), d.rend(), [](const Wywolanie& w) { return w.procedura == "API_ZWROC_ID_MPZ"; });
+    const Wywolanie mpkPozycji = *pozycji;
+    d.erase(std::next(pozycji).base());
+    auto mpk = std::find_if(d.begin(), d.end(), [](const Wywolanie& w) {
+        return w.procedura == "API_ZWROC_ID_MPZ" && w.parametry.at(1).second == "MPK1";
+    });
+    mpk = d.insert(std::next(mpk), mpkPozycji);
+    d.insert(std::next(mpk), {"USUN_REJESTR_SPRZEDAZY",
+                              {{"@ID_REJESTRU_ALT", kRejestr}, {"@ID_ROK", "41"}, {"@NUMER_REJESTRU", "Null"},
+                               {"@ID_DOKUMENTU_ALT", "Null"}, {"@ID_MPZ", "Null"}}});
+    // The document of the deleted register is found again; the number is kept.
+    usun(d, "API_DODAJ_DOKUMENT_KSIEGOWY_NR_OBCY");
+    const bool jednaProceduraNaglowka = std::string(v.metoda) == "HurtRejestrSprzedazyDodaj_12_1_0";
+    Wywolanie& naglowek = wywolanie(d, jednaProceduraNaglowka ? "DODAJ__REJESTR_SPRZEDAZY" : "DODAJ_REJESTR_SPRZEDAZY");
+    if (!jednaProceduraNaglowka) naglowek.procedura = "DODAJ_REJESTR_SPRZEDAZY_NUMER";
+    naglowek.z("@NUMER", "1");
+    if (jednaProceduraNaglowka)
+        wstawPo(d, "API_SPRAWDZ_KLUCZE_OBCE",
+                {"API_KLUCZE_OBCE_ZWROC_ID_REJESTRU", {{"@P_ID_KLUCZ_OBCY", kKlucz}, {"@P_ID_REJESTRU_ALT", "Null"}}});
+    return d;
+}
+
+TEST_P(DziennikWersji, ReplacementDeletesTheEarlierRegisterAfterEveryLookup) {
+    const WersjaDziennika& v = GetParam();
+    Rejestr r = pelny(v.metoda);
+    ASSERT_EQ(wyslij(r).wynik, 0);
+    control().clear();
+    r.aktualizuj = "T";
+    Odpowiedz o = wyslij(r);
+    ASSERT_EQ(o.hr, 0) << o.bladCom;
+    EXPECT_EQ(o.blad, "");
+    EXPECT_EQ(o.wynik, 90002);
+    EXPECT_EQ(o.idDokumentu.asString(), kDokument);
+    porownajDziennik(dziennikZastapienia(v));
+    EXPECT_EQ(control().count("rejestry_sprzedazy"), 1);
+}
 
 // --- the parameter dump (10_1_0 on)
 
