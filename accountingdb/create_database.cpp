@@ -33,7 +33,7 @@ INSERT INTO konta (id_firmy, id_rok, konto, nazwa) VALUES
 INSERT INTO slownik_dokumentow (id_firmy, typ, symbol) VALUES (1, 'FS', 'FV'), (1, 'FZ', 'FZ');
 INSERT INTO slownik_dokumentow (id_firmy, typ, symbol) VALUES (1, 'RS', 'FVS'), (1, 'RSW', 'FVW');
 INSERT INTO slownik_dokumentow (id_firmy, typ, symbol) VALUES (1, 'WB', 'WB'), (1, 'RK', 'RK');
-INSERT INTO slownik_dokumentow (id_firmy, typ, symbol) VALUES (1, 'DP', 'WZ');
+INSERT INTO slownik_dokumentow (id_firmy, typ, symbol) VALUES (1, 'DP', 'WZ'), (1, 'BO', 'BO');
 INSERT INTO znt_kontrahenci (id_znt, id_kth_alt, nazwa)
   VALUES ('K0001', '{C7A1E001-0000-4000-8000-000000000001}', 'Odbiorca Demonstracyjny');
 INSERT INTO znt_mpk (id_firmy, id_znt, kod_mpz) VALUES (1, 'K17', 'MPK1');

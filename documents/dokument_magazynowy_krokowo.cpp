@@ -109,14 +109,7 @@ public:
             service::ZapiszLog(w_.pblad, v_.kontekst);
             return;
         }
-        if (!service::ZalogujDoMetody(m_, p_.plogin, w_.pblad, v_.kontekst)) return;
-        try {
-            Kroki();
-        } catch (...) {
-            m_.ZamknijPolaczenie();
-            throw;
-        }
-        m_.ZamknijPolaczenie();
+        PoZalogowaniu(m_, p_.plogin, w_.pblad, v_.kontekst, [&] { Kroki(); });
     }
 
 private:
@@ -142,10 +135,7 @@ private:
             Przebieg3();
             w_.wynik = p_.pAKTUALIZUJ == "T" && usunieto_ ? service::WynikZaksiegowanoPonownie : service::WynikWykonano;
         } catch (const KoniecKroku& k) {
-            w_.wynik = k.wynik;
-            w_.pblad = k.tekst;
-            if (k.wycofaj) service::WycofajPoBledzie(m_);
-            if (k.log) service::ZapiszLog(k.tekst, v_.kontekst);
+            ZakonczKroki(m_, k, w_.pblad, w_.wynik, v_.kontekst);
             if (v_.zrzut == ZrzutDM::BezLoguBazyIPoBledach && k.wynik != service::WynikJuzZaksiegowano) Zrzut();
         }
     }

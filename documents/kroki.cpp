@@ -1,6 +1,7 @@
 #include "documents/kroki.h"
 
 #include "service/ksiegowanie.h"
+#include "service/log.h"
 #include "service/sprawdzenia.h"
 #include "service/wykonanie_procedury.h"
 
@@ -11,6 +12,26 @@ Value ZwrocIdMpz(service::TKsiegowanie& m, std::int32_t idFirmy, const std::stri
         service::UstawParametry(m.sp("spZwrocIdMpz"), {{"@ID_FIRMY", idFirmy}, {"@MPZ", symbol}});
     sp.execProc();
     return sp.param("@ID_MPZ");
+}
+
+void ZakonczKroki(service::TKsiegowanie& m, const KoniecKroku& k, std::string& pblad, std::int32_t& wynik,
+                  const std::string& kontekst) {
+    wynik = k.wynik;
+    pblad = k.tekst;
+    if (k.wycofaj) service::WycofajPoBledzie(m);
+    if (k.log) service::ZapiszLog(k.tekst, kontekst);
+}
+
+void PoZalogowaniu(service::TKsiegowanie& m, const std::string& login, std::string& pblad, const std::string& kontekst,
+                   const std::function<void()>& kroki) {
+    if (!service::ZalogujDoMetody(m, login, pblad, kontekst)) return;
+    try {
+        kroki();
+    } catch (...) {
+        m.ZamknijPolaczenie();
+        throw;
+    }
+    m.ZamknijPolaczenie();
 }
 
 void SprawdzSymbolDokumentu(service::TKsiegowanie& m, std::int32_t idFirmy, const std::string& symbol,

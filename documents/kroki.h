@@ -4,6 +4,7 @@
 // the engine handles it in one place (text, rollback, log line).
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <string>
 
 #include "platform/com/bstr.h"
@@ -43,6 +44,16 @@ void Krok(const char* prefiks, F&& krok, bool wycofaj = false, bool log = true) 
         throw KoniecKroku{cp(prefiks) + e.what(), log, wycofaj};
     }
 }
+
+// How the engine handles a step's end: wynik and pblad from it, the
+// rollback it asks for, and its log line under the method's context.
+void ZakonczKroki(service::TKsiegowanie& m, const KoniecKroku& k, std::string& pblad, std::int32_t& wynik,
+                  const std::string& kontekst);
+
+// The login at the start of a method and the connection closed after the
+// steps, also when they raise; nothing runs when the login fails.
+void PoZalogowaniu(service::TKsiegowanie& m, const std::string& login, std::string& pblad, const std::string& kontekst,
+                   const std::function<void()>& kroki);
 
 // A field read the way the platform's fields answer: Null as empty text.
 inline std::string tekstPola(const datasets::TClientDataSet& ds, std::string_view pole) {

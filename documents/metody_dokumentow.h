@@ -3,6 +3,7 @@
 // methods posted by one procedure (service/jedna_procedura.h) and the
 // engines whose parameters come by name (service/interface/parametry_metod.h).
 #include "documents/aktualizacja_transakcji.h"
+#include "documents/bilans_otwarcia.h"
 #include "documents/dokument_magazynowy_krokowo.h"
 #include "documents/faktury_rozliczeniowe.h"
 #include "documents/noty_opakowan.h"
@@ -40,6 +41,11 @@ DRAVOLEN_CIALO_METODY(HurtDokumentMagazynowyAnuluj, sales::ParametryPakietuFaktu
 DRAVOLEN_CIALO_METODY(HurtNotyOpakowanZwrotnychDodaj, documents::ParametryNotyOpakowan,
                       documents::WyjsciaDokumentuMagazynowego, documents::DodajNoteOpakowan,
                       "HurtNotyOpakowanZwrotnychDodaj")
+
+// The opening balance, a posting per call.
+DRAVOLEN_CIALO_METODY(HurtDodajBilansOtwarcia, documents::ParametryBilansuOtwarcia,
+                      documents::WyjsciaDokumentuMagazynowego, documents::DodajBilansOtwarcia,
+                      "HurtDodajBilansOtwarcia")
 
 // Transaction updates of booked postings.
 DRAVOLEN_CIALO_METODY(HurtAktualizujTransakcje, documents::ParametryAktualizacjiTransakcji,

@@ -58,10 +58,7 @@ private:
                 Krok("Błąd podczas dodawania dokumentu -> ", [&] { Ksiegowania(); }, true);
             w_.wynik = service::WynikWykonano;
         } catch (const KoniecKroku& k) {
-            w_.wynik = k.wynik;
-            w_.pblad = k.tekst;
-            if (k.wycofaj) service::WycofajPoBledzie(m_);
-            if (k.log) service::ZapiszLog(k.tekst, kontekst_);
+            ZakonczKroki(m_, k, w_.pblad, w_.wynik, kontekst_);
         }
     }
 

@@ -88,10 +88,7 @@ private:
             w_.wynik = rozszerzona() && p_.pAKTUALIZUJ == "T" ? service::WynikZaksiegowanoPonownie
                                                                : service::WynikWykonano;
         } catch (const KoniecKroku& k) {
-            w_.wynik = k.wynik;
-            w_.pblad = k.tekst;
-            if (k.wycofaj) service::WycofajPoBledzie(m_);
-            if (k.log) service::ZapiszLog(k.tekst, kontekst_);
+            ZakonczKroki(m_, k, w_.pblad, w_.wynik, kontekst_);
         }
     }
 

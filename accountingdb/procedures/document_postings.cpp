@@ -96,6 +96,13 @@ void registerDocumentPostingProcedures(Catalogue& c) {
                    " @KOREKTA str(40), @TERMIN_ZAPLATY datetime, @DATA_WYSTAWIENIA datetime, @ID_KSIEGOWANIA_RK guid,"
                    " @ID_KLUCZ_OBCY guid, @AUTO str(5)",
                    [](ProcCall& call) { addPostingRow(call, "@", kPostingColumns); });
+    // The opening balance's posting: the same row, with the same parameters.
+    c.addProcedure("API_DODAJ_KSIEGOWANIE_BA",
+                   "@ID_DOKUMENTU_ALT guid, @ID_KSIEGOWANIA_ALT guid, @KONTO str(25), @KWOTA_WN dec(18,2),"
+                   " @KWOTA_MA dec(18,2), @MPK str(10), @KOMENTARZ str(30), @WYROZNIK str(5), @TRANSAKCJA str(20),"
+                   " @KOREKTA str(20), @TERMIN_ZAPLATY datetime, @DATA_WYSTAWIENIA datetime, @ID_KSIEGOWANIA_RK guid,"
+                   " @ID_KLUCZ_OBCY guid, @AUTO str(5)",
+                   [](ProcCall& call) { addPostingRow(call, "@", kPostingColumns); });
 }
 
 }  // namespace dravolen::accountingdb

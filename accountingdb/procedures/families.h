@@ -82,6 +82,8 @@ void registerSettlementInvoiceProcedures(Catalogue& c);
 void registerWarehouseSingleProcedures(Catalogue& c);
 // Card payments of a document and the payment split.
 void registerPaymentProcedures(Catalogue& c);
+// The opening balance's posting check.
+void registerOpeningBalanceProcedures(Catalogue& c);
 
 inline void registerAllProcedures(Catalogue& c) {
     registerSessionProcedures(c);
@@ -112,6 +114,7 @@ inline void registerAllProcedures(Catalogue& c) {
     registerSettlementInvoiceProcedures(c);
     registerWarehouseSingleProcedures(c);
     registerPaymentProcedures(c);
+    registerOpeningBalanceProcedures(c);
 }
 
 }  // namespace dravolen::accountingdb

@@ -1,0 +1,175 @@
+// The opening balance: one posting per call, in the month's BO document of
+// the symbol and profit centre, found by its external number (YYYY-MM of
+// the posting's issue date) or created with it; the posting and its
+// foreign key in one transaction.
+#include "documents/bilans_otwarcia.h"
+
+#include "documents/kroki.h"
+#include "platform/text/oledate.h"
+#include "service/dokument_ksiegowy.h"
+#include "service/ksiegowanie.h"
+#include "service/log.h"
+#include "service/sprawdzenia.h"
+#include "service/wykonanie_procedury.h"
+
+namespace dravolen::documents {
+namespace {
+
+using ado::TRADOStoredProc;
+
+constexpr const char* kTypBilansu = "BO";
+
+class BilansOtwarcia {
+public:
+    BilansOtwarcia(service::TKsiegowanie& m, const char* kontekst, const ParametryBilansuOtwarcia& p,
+                   WynikDokumentuMagazynowego& w)
+        : m_(m), kontekst_(kontekst), p_(p), w_(w) {}
+
+    void Wykonaj() {
+        w_.pblad.clear();
+        w_.wynik = service::WynikBlad;
+        PoZalogowaniu(m_, p_.plogin, w_.pblad, kontekst_, [&] { Kroki(); });
+    }
+
+private:
+    void Kroki() {
+        std::u16string bladWersji;
+        if (service::SprawdzWersjeVAMFK(m_, p_.plogin, bladWersji) != 0) return;
+        try {
+            Krok("Błąd podczas odczytywania parametrów dokumentu -> ", [&] { Przygotowanie(); });
+            Krok("Błąd podczas sprawdzania księgowania -> ", [&] { SprawdzKsiegowanie(); });
+            if (idDokumentu_.isNull())
+                Krok("Błąd podczas odczytywania parametrów dokumentu -> ", [&] { Naglowek(); }, true);
+            Krok("Błąd podczas dodawania ksiegowań bilansu otwarcia -> ", [&] { Ksiegowanie(); }, true);
+            w_.wynik = service::WynikWykonano;
+        } catch (const KoniecKroku& k) {
+            ZakonczKroki(m_, k, w_.pblad, w_.wynik, kontekst_);
+        }
+    }
+
+    void Przygotowanie() {
+        Krok("Błąd podczas odczytywania identyfikatora MPZ -> ", [&] {
+            idMpz_ = ZwrocIdMpz(m_, p_.pID_FIRMY, p_.pMPZ);
+            // An unknown centre would go into the document look-up and the
+            // header as Null: refused before anything is written.
+            if (idMpz_.isNull() && !text::trim(p_.pMPZ).empty())
+                throw KoniecKroku{cp("Nie odnaleziono MPZ o podanym symbolu (") + p_.pMPZ + ")"};
+        });
+        SprawdzSymbolDokumentu(m_, p_.pID_FIRMY, p_.pSYMBOL_DOKUMENTU, kTypBilansu);
+        Krok("Błąd podczas odczytywania identyfikatora MPK -> ", [&] {
+            const Value idMpk = p_.pMPK == p_.pMPZ ? idMpz_ : ZwrocIdMpz(m_, p_.pID_FIRMY, p_.pMPK);
+            if (idMpk.isNull()) throw KoniecKroku{cp("Nie odnaleziono MPK o podanym symbolu (") + p_.pMPK + ")"};
+        });
+        Krok("Błąd podczas tworzenia konta brutto -> ", [&] {
+            m_.RozpocznijTransakcje();
+            service::SprawdzUtworzKonto(m_, p_.pID_FIRMY, Value(p_.pKONTO), p_.pROK, p_.pMIESIAC);
+            m_.ZatwierdzTransakcje();
+        }, true);
+        if (p_.pSYMBOL_WALUTY.empty()) throw KoniecKroku{cp("Symbol waluty musi zostać podany")};
+        if (p_.pSYMBOL_WALUTY != "PLN") throw KoniecKroku{cp("W tej wersji waluta nie jest obsługiwana"), false};
+        numerObcy_ = NumerObcyBilansu(p_.pDATA_WYSTAWIENIA);
+        TRADOStoredProc& sp = service::UstawParametry(m_.sp("spZwrocDokumentNrObcy_5_8_0"),
+                                                      {{"@ID_FIRMY", p_.pID_FIRMY},
+                                                       {"@ID_MPZ", idMpz_},
+                                                       {"@SYMBOL_DOKUMENTU", p_.pSYMBOL_DOKUMENTU},
+                                                       {"@DATA_WYSTAWIENIA", Value(p_.pDATA_WYSTAWIENIA_DOK)},
+                                                       {"@ROK", p_.pROK},
+                                                       {"@MIESIAC", p_.pMIESIAC},
+                                                       {"@NR_OBCY", numerObcy_},
+                                                       {"@ID_DOKUMENTU_ALT", Value()},
+                                                       {"@ILOSC", Value()}});
+        sp.execProc();
+        // An id answered is used whatever the count says.
+        idDokumentu_ = sp.param("@ID_DOKUMENTU_ALT");
+    }
+
+    void SprawdzKsiegowanie() {
+        TRADOStoredProc& sp = service::UstawParametry(m_.sp("spSprawdzZapisy"),
+                                                      {{"@PID_DOKUMENTU_ALT", idDokumentu_},
+                                                       {"@PID_KSIEGOWANIA_ALT", p_.pID_KSIEGOWANIA},
+                                                       {"@PKONTO", p_.pKONTO},
+                                                       {"@PMPK", p_.pMPK},
+                                                       {"@PKWOTA_WN", p_.pKWOTA_WN},
+                                                       {"@PKWOTA_MA", p_.pKWOTA_MA},
+                                                       {"@PKOMENTARZ", p_.pKOMENTARZ},
+                                                       {"@PWYROZNIK", p_.pWYROZNIK},
+                                                       {"@PTRANSAKCJA", p_.pTRANSAKCJA},
+                                                       {"@PKOREKTA", p_.pKOREKTA},
+                                                       {"@PTERMIN_ZAPLATY", Value(p_.pTERMIN_ZAPLATY)},
+                                                       {"@PDATA_WYSTAWIENIA", Value(p_.pDATA_WYSTAWIENIA)},
+                                                       {"@PNIE_ODNALEZIONO_DOKUMENTU", std::string()},
+                                                       {"@PNIE_ODNALEZIONO_KSIEGOWANIA", std::string()},
+                                                       {"@PNIEZGODNE_KSIEGOWANIE", std::string()}});
+        sp.execProc();
+        if (sp.param("@PNIE_ODNALEZIONO_KSIEGOWANIA").asString() == "T") return;
+        if (sp.param("@PNIEZGODNE_KSIEGOWANIE").asString() == "T")
+            throw KoniecKroku{cp("Zapis o podanym identyfikatorze został już zaksięgowany, ale ma niezgodne wartości -> ") +
+                              p_.pTRANSAKCJA};
+        throw KoniecKroku{std::string(), false, false, service::WynikJuzZaksiegowano};
+    }
+
+    void Naglowek() {
+        service::NowyDokumentKsiegowy n;
+        n.idDokumentuAlt = service::NowyGuid();
+        n.idFirmy = p_.pID_FIRMY;
+        n.idMpz = idMpz_;
+        n.dataWystawienia = Value(p_.pDATA_WYSTAWIENIA_DOK);
+        n.symbolDokumentu = p_.pSYMBOL_DOKUMENTU;
+        n.typDokumentu = kTypBilansu;
+        n.rok = p_.pROK;
+        n.miesiac = p_.pMIESIAC;
+        n.symbolWaluty = Value(p_.pSYMBOL_WALUTY);
+        n.kurs = Value(p_.pKURS);
+        n.opis = Value(numerObcy_);
+        n.nrObcy = Value(numerObcy_);
+        idDokumentu_ = n.idDokumentuAlt;
+        service::DodajDokumentKsiegowy(m_, n);
+    }
+
+    void Ksiegowanie() {
+        m_.RozpocznijTransakcje();
+        service::UstawParametry(m_.sp("spDodajKsiegowanie_BA_3_0_0"),
+                                {{"@ID_DOKUMENTU_ALT", idDokumentu_},
+                                 {"@ID_KSIEGOWANIA_ALT", p_.pID_KSIEGOWANIA},
+                                 {"@KONTO", p_.pKONTO},
+                                 {"@KWOTA_WN", p_.pKWOTA_WN},
+                                 {"@KWOTA_MA", p_.pKWOTA_MA},
+                                 {"@MPK", p_.pMPK},
+                                 {"@KOMENTARZ", p_.pKOMENTARZ},
+                                 {"@WYROZNIK", p_.pWYROZNIK},
+                                 {"@TRANSAKCJA", p_.pTRANSAKCJA},
+                                 {"@KOREKTA", p_.pKOREKTA},
+                                 {"@TERMIN_ZAPLATY", Value(p_.pTERMIN_ZAPLATY)},
+                                 {"@DATA_WYSTAWIENIA", Value(p_.pDATA_WYSTAWIENIA)},
+                                 {"@AUTO", "N"}})
+            .execProc();
+        service::UstawParametry(m_.sp("spDodajKluczeObce"), {{"@ID_KLUCZ_OBCY", p_.pID_KSIEGOWANIA},
+                                                             {"@ID_REJESTRU_ALT", p_.pID_KSIEGOWANIA},
+                                                             {"@MPZ", p_.pMPZ},
+                                                             {"@ID_FIRMY", p_.pID_FIRMY}})
+            .execProc();
+        m_.ZatwierdzTransakcje();
+    }
+
+    service::TKsiegowanie& m_;
+    const char* kontekst_;
+    const ParametryBilansuOtwarcia& p_;
+    WynikDokumentuMagazynowego& w_;
+    Value idMpz_, idDokumentu_;
+    std::string numerObcy_;
+};
+
+}  // namespace
+
+std::string NumerObcyBilansu(const DateTime& dataWystawienia) {
+    const text::DateParts d = text::decodeDate(dataWystawienia.days);
+    return std::to_string(d.year) + (d.month < 10 ? "-0" : "-") + std::to_string(d.month);
+}
+
+void DodajBilansOtwarcia(service::TKsiegowanie& m, const char* kontekst, const ParametryBilansuOtwarcia& p,
+                         const WyjsciaDokumentuMagazynowego& wy) {
+    WykonajIZwroc<WynikDokumentuMagazynowego>(wy,
+                                              [&](WynikDokumentuMagazynowego& w) { BilansOtwarcia(m, kontekst, p, w).Wykonaj(); });
+}
+
+}  // namespace dravolen::documents
