@@ -3,19 +3,12 @@
 // into the row's BLAD, the packet given back. A row of the loop the sales
 // invoice cancellation shares, whose rows are of the same kind.
 #include "documents/metody_dokumentow.h"
-#include "service/ksiegowanie.h"
-#include "service/pakiety.h"
-#include "service/wykonanie_procedury.h"
 
 namespace dravolen::documents {
 namespace {
 
 void AnulujKlucz(service::TKsiegowanie& m, const sales::ParametryPakietuFaktur& /*p*/) {
-    ado::TRADOStoredProc& sp = service::UstawParametry(
-        m.sp("spAnulujDM_3_6_0"), {{"@ID_KLUCZ_OBCY", m.cds.FieldByName("ID_KLUCZ_OBCY")}, {"@STATUS", Value()}});
-    service::WykonajWTransakcji(m, sp);
-    const Value& status = sp.param("@STATUS");
-    service::ZapiszPoleWiersza(m.cds, "BLAD", Value(status.isNull() ? std::string() : status.asString()));
+    sales::AnulujKluczWiersza(m, "spAnulujDM_3_6_0");
 }
 
 // Both fields are checked before the first key is cancelled: a packet

@@ -74,6 +74,14 @@ void ZapiszZrzut(TKsiegowanie& m, const char* kontekst, std::u16string_view logi
 
 }  // namespace
 
+void AnulujKluczWiersza(TKsiegowanie& m, const char* komponent) {
+    ado::TRADOStoredProc& sp = service::UstawParametry(
+        m.sp(komponent), {{"@ID_KLUCZ_OBCY", m.cds.FieldByName("ID_KLUCZ_OBCY")}, {"@STATUS", Value()}});
+    service::WykonajWTransakcji(m, sp);
+    const Value& status = sp.param("@STATUS");
+    ZapiszPole(m.cds, "BLAD", Value(status.isNull() ? std::string() : status.asString()));
+}
+
 void PrzejdzWierszeFaktur(TKsiegowanie& m, const OpisWierszyFaktur& o, const ParametryPakietuFaktur& p,
                           const WyjsciaPakietuFaktur& w) {
     std::string blad;
@@ -129,13 +137,7 @@ void PrzejdzWierszeFaktur(TKsiegowanie& m, const OpisWierszyFaktur& o, const Par
 
 namespace {
 
-void AnulujWiersz(TKsiegowanie& m, const ParametryPakietuFaktur& /*p*/) {
-    ado::TRADOStoredProc& sp = service::UstawParametry(
-        m.sp("spAnulujFA"), {{"@ID_KLUCZ_OBCY", m.cds.FieldByName("ID_KLUCZ_OBCY")}, {"@STATUS", Value()}});
-    service::WykonajWTransakcji(m, sp);
-    const Value& status = sp.param("@STATUS");
-    ZapiszPole(m.cds, "BLAD", Value(status.isNull() ? std::string() : status.asString()));
-}
+void AnulujWiersz(TKsiegowanie& m, const ParametryPakietuFaktur& /*p*/) { AnulujKluczWiersza(m, "spAnulujFA"); }
 
 void WiazWiersz(TKsiegowanie& m, const ParametryPakietuFaktur& p) {
     ado::TRADOStoredProc& sp = m.sp("spSprawdzEfakture");

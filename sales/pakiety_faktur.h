@@ -58,6 +58,11 @@ extern const OpisWierszyFaktur kAnulowanieFaktur;
 // HurtWiazanieEFaktur: rows of WierszEFaktury.
 extern const OpisWierszyFaktur kWiazanieEFaktur;
 
+// A row of WierszAnulowania: the component (API_ANULUJ_FA or API_ANULUJ_DM)
+// run for its ID_KLUCZ_OBCY in a transaction, the answered status written
+// into its BLAD (empty for Null).
+void AnulujKluczWiersza(service::TKsiegowanie& m, const char* komponent);
+
 void PrzejdzWierszeFaktur(service::TKsiegowanie& m, const OpisWierszyFaktur& o, const ParametryPakietuFaktur& p,
                           const WyjsciaPakietuFaktur& w);
 
