@@ -24,7 +24,13 @@ void WczytajPakiet(datasets::TClientDataSet& cds, std::u16string_view pakiet) {
         cds.Close();
         throw datasets::PacketError(datasets::kPacketTooLarge);
     }
-    cds.LoadFromXml(text::utf16ToCp1250(pakiet));
+    cds.LoadFromXml(pakiet);
+    cds.SetLogChanges(true);
+}
+
+void WczytajPakietRoboczy(datasets::TClientDataSet& cds, std::u16string_view pakiet) {
+    WczytajPakiet(cds, pakiet);
+    cds.SetLogChanges(false);
 }
 
 bool PakietPusty(const datasets::TClientDataSet& cds) { return cds.Eof(); }

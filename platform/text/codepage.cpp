@@ -134,6 +134,12 @@ std::u16string cp1250ToUtf16(std::string_view bytes) {
 
 std::string utf16ToCp1250(std::u16string_view text) {
     std::string out;
+    utf16ToCp1250(text, out);
+    return out;
+}
+
+void utf16ToCp1250(std::u16string_view text, std::string& out) {
+    out.clear();
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         char16_t c = text[i];
@@ -145,7 +151,6 @@ std::string utf16ToCp1250(std::u16string_view text) {
         }
         out += toByte(c);
     }
-    return out;
 }
 
 std::string utf16ToUtf8(std::u16string_view text) {

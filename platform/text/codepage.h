@@ -11,6 +11,8 @@ namespace dravolen::text {
 std::u16string cp1250ToUtf16(std::string_view bytes);
 // UTF-16 to Windows-1250; a character the code page lacks becomes "?".
 std::string utf16ToCp1250(std::u16string_view text);
+// The same into `out`, which it replaces.
+void utf16ToCp1250(std::u16string_view text, std::string& out);
 
 std::string utf16ToUtf8(std::u16string_view text);
 // Invalid UTF-8 sequences become U+FFFD.
