@@ -697,6 +697,7 @@ public:
     }
     bool has(char ascii, std::size_t from) const { return text_.find(static_cast<char16_t>(ascii), from) != std::u16string_view::npos; }
     std::string_view head(std::size_t n, std::string& out) const {
+        out.clear();
         text::utf16ToCp1250(text_.substr(0, n), out);
         return out;
     }
@@ -709,6 +710,7 @@ public:
             if (less != std::u16string_view::npos) to = less;
         }
         last = to == text_.size();
+        buffer_.clear();
         text::utf16ToCp1250(text_.substr(from, to - from), buffer_);
         from = to;
         // The "<" that follows the piece, which stops every read as the
