@@ -1,12 +1,21 @@
 #include "accountingdb/password.h"
 
+// The loop below copies SHA-256 states by value, which only OpenSSL's
+// low-level SHA-256 interface allows without a heap context per copy;
+// OpenSSL 3.0 marks that interface deprecated but keeps it.
+#define OPENSSL_SUPPRESS_DEPRECATED
+
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <set>
 #include <stdexcept>
 
 #include <openssl/evp.h>
+#include <openssl/crypto.h>
 #include <openssl/hmac.h>
+#include <openssl/sha.h>
 #include <sys/random.h>
 
 namespace dravolen::accountingdb {
@@ -38,11 +47,61 @@ Digest hmacSha256(std::string_view key, std::string_view message) {
 
 std::vector<std::uint8_t> pbkdf2Sha256(std::string_view password, std::string_view salt, int iterations,
                                        size_t length) {
-    std::vector<std::uint8_t> out(length);
-    if (!PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
-                           reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()),
-                           iterations, EVP_sha256(), static_cast<int>(length), out.data()))
+    if (iterations < 1) throw std::runtime_error("PBKDF2-HMAC-SHA-256 needs at least one iteration");
+    // HMAC's key padded to one block, hashed first when it is longer.
+    std::uint8_t key[SHA256_CBLOCK] = {};
+    if (password.size() > sizeof key) {
+        Digest d = sha256(password);
+        std::memcpy(key, d.data(), d.size());
+    } else {
+        std::memcpy(key, password.data(), password.size());
+    }
+    std::uint8_t ipad[SHA256_CBLOCK], opad[SHA256_CBLOCK];
+    for (size_t i = 0; i < sizeof key; ++i) {
+        ipad[i] = static_cast<std::uint8_t>(key[i] ^ 0x36);
+        opad[i] = static_cast<std::uint8_t>(key[i] ^ 0x5c);
+    }
+    // The states after the padded key: every HMAC of the loop starts from a
+    // copy of them, so each iteration costs two compressions instead of four
+    // and no context is made or freed inside the loop.
+    SHA256_CTX inner, outer;
+    if (!SHA256_Init(&inner) || !SHA256_Update(&inner, ipad, sizeof ipad) || !SHA256_Init(&outer) ||
+        !SHA256_Update(&outer, opad, sizeof opad))
         throw std::runtime_error("PBKDF2-HMAC-SHA-256 failed");
+    OPENSSL_cleanse(key, sizeof key);
+    OPENSSL_cleanse(ipad, sizeof ipad);
+    OPENSSL_cleanse(opad, sizeof opad);
+
+    std::vector<std::uint8_t> out(length);
+    std::uint8_t u[SHA256_DIGEST_LENGTH], t[SHA256_DIGEST_LENGTH];
+    SHA256_CTX c;
+    for (std::uint32_t block = 1, done = 0; done < length; ++block, done += SHA256_DIGEST_LENGTH) {
+        const std::uint8_t index[4] = {static_cast<std::uint8_t>(block >> 24), static_cast<std::uint8_t>(block >> 16),
+                                       static_cast<std::uint8_t>(block >> 8), static_cast<std::uint8_t>(block)};
+        c = inner;
+        SHA256_Update(&c, salt.data(), salt.size());
+        SHA256_Update(&c, index, sizeof index);
+        SHA256_Final(u, &c);
+        c = outer;
+        SHA256_Update(&c, u, sizeof u);
+        SHA256_Final(u, &c);
+        std::memcpy(t, u, sizeof t);
+        for (int i = 1; i < iterations; ++i) {
+            c = inner;
+            SHA256_Update(&c, u, sizeof u);
+            SHA256_Final(u, &c);
+            c = outer;
+            SHA256_Update(&c, u, sizeof u);
+            SHA256_Final(u, &c);
+            for (size_t j = 0; j < sizeof t; ++j) t[j] ^= u[j];
+        }
+        std::memcpy(out.data() + done, t, std::min<size_t>(sizeof t, length - done));
+    }
+    OPENSSL_cleanse(&inner, sizeof inner);
+    OPENSSL_cleanse(&outer, sizeof outer);
+    OPENSSL_cleanse(&c, sizeof c);
+    OPENSSL_cleanse(u, sizeof u);
+    OPENSSL_cleanse(t, sizeof t);
     return out;
 }
 
