@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
 
 #include <string>
 #include <vector>
@@ -24,6 +25,27 @@ TEST(PasswordHashTest, MatchesPublishedVectors) {
     EXPECT_EQ(toHex(many.data(), many.size()),
               "4ddcd8f60b98be21830cee5ef22701f9641a4418d04c0414aeff08876b34ab56"
               "a1d425a1225833549adb841b51c9b3176a272bdebba1d078478f62b397f33c8d");
+}
+
+// HMAC-SHA-256's published vectors (a key shorter than a block and one
+// longer, hashed first) and OpenSSL's HMAC for keys around a block's length.
+TEST(PasswordHashTest, HmacMatchesPublishedVectorsAndOpenSsl) {
+    Digest hiThere = hmacSha256(std::string(20, '\x0b'), "Hi There");
+    EXPECT_EQ(toHex(hiThere.data(), hiThere.size()), "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7");
+    Digest jefe = hmacSha256("Jefe", "what do ya want for nothing?");
+    EXPECT_EQ(toHex(jefe.data(), jefe.size()), "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
+    Digest large = hmacSha256(std::string(131, '\xaa'), "Test Using Larger Than Block-Size Key - Hash Key First");
+    EXPECT_EQ(toHex(large.data(), large.size()), "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54");
+    for (size_t keyLength : {0, 1, 63, 64, 65, 200}) {
+        SCOPED_TRACE("key of " + std::to_string(keyLength) + " bytes");
+        const std::string key(keyLength, 'k'), message(100, 'm');
+        Digest expected;
+        unsigned int length = 0;
+        ASSERT_NE(HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
+                       reinterpret_cast<const unsigned char*>(message.data()), message.size(), expected.data(), &length),
+                  nullptr);
+        EXPECT_EQ(hmacSha256(key, message), expected);
+    }
 }
 
 // The derivation keeps HMAC's keyed states between iterations; its output
