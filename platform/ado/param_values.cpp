@@ -1,5 +1,6 @@
 #include "platform/ado/param_values.h"
 
+#include <algorithm>
 #include <cctype>
 #include <stdexcept>
 #include <string>
@@ -125,6 +126,7 @@ std::int64_t pow10(int n) {
 std::vector<ParamSpec> parseParamList(std::string_view declaration) {
     std::vector<ParamSpec> out;
     if (trimmed(declaration).empty()) return out;
+    out.reserve(static_cast<size_t>(std::count(declaration.begin(), declaration.end(), ',')) + 1);
     size_t depth = 0, start = 0;
     for (size_t i = 0; i <= declaration.size(); ++i) {
         char c = i < declaration.size() ? declaration[i] : ',';
