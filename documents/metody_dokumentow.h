@@ -6,6 +6,7 @@
 #include "documents/bilans_otwarcia.h"
 #include "documents/dokument_magazynowy_krokowo.h"
 #include "documents/faktury_rozliczeniowe.h"
+#include "documents/kompensaty.h"
 #include "documents/noty_opakowan.h"
 #include "documents/wyciag_bankowy.h"
 #include "sales/pakiety_faktur.h"
@@ -46,6 +47,10 @@ DRAVOLEN_CIALO_METODY(HurtNotyOpakowanZwrotnychDodaj, documents::ParametryNotyOp
 DRAVOLEN_CIALO_METODY(HurtDodajBilansOtwarcia, documents::ParametryBilansuOtwarcia,
                       documents::WyjsciaDokumentuMagazynowego, documents::DodajBilansOtwarcia,
                       "HurtDodajBilansOtwarcia")
+
+// Compensations and their cancellation.
+DRAVOLEN_CIALO_METODY(HurtKompensatyDodaj, documents::ParametryKompensaty, documents::WyjsciaDokumentuMagazynowego,
+                      documents::DodajKompensate, "HurtKompensatyDodaj")
 
 // Transaction updates of booked postings.
 DRAVOLEN_CIALO_METODY(HurtAktualizujTransakcje, documents::ParametryAktualizacjiTransakcji,

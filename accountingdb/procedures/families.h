@@ -84,6 +84,9 @@ void registerWarehouseSingleProcedures(Catalogue& c);
 void registerPaymentProcedures(Catalogue& c);
 // The opening balance's posting check.
 void registerOpeningBalanceProcedures(Catalogue& c);
+// Compensations: the links to the compensated invoices, the deletion and
+// the zeroing of a compensation document.
+void registerCompensationProcedures(Catalogue& c);
 
 inline void registerAllProcedures(Catalogue& c) {
     registerSessionProcedures(c);
@@ -115,6 +118,7 @@ inline void registerAllProcedures(Catalogue& c) {
     registerWarehouseSingleProcedures(c);
     registerPaymentProcedures(c);
     registerOpeningBalanceProcedures(c);
+    registerCompensationProcedures(c);
 }
 
 }  // namespace dravolen::accountingdb
