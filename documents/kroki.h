@@ -51,9 +51,10 @@ void ZakonczKroki(service::TKsiegowanie& m, const KoniecKroku& k, std::string& p
                   const std::string& kontekst);
 
 // The login at the start of a method and the connection closed after the
-// steps, also when they raise; nothing runs when the login fails.
+// steps, also when they raise, with the method's own final block (when
+// given) just before; nothing runs when the login fails.
 void PoZalogowaniu(service::TKsiegowanie& m, const std::string& login, std::string& pblad, const std::string& kontekst,
-                   const std::function<void()>& kroki);
+                   const std::function<void()>& kroki, const std::function<void()>& blokKoncowy = {});
 
 // A field read the way the platform's fields answer: Null as empty text.
 inline std::string tekstPola(const datasets::TClientDataSet& ds, std::string_view pole) {

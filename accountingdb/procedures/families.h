@@ -84,6 +84,9 @@ void registerWarehouseSingleProcedures(Catalogue& c);
 void registerPaymentProcedures(Catalogue& c);
 // The opening balance's posting check.
 void registerOpeningBalanceProcedures(Catalogue& c);
+// Documents with postings: company and centre by any identifier, a
+// document's postings and closing postings, the change of a posting.
+void registerDocumentWithPostingsProcedures(Catalogue& c);
 
 inline void registerAllProcedures(Catalogue& c) {
     registerSessionProcedures(c);
@@ -115,6 +118,7 @@ inline void registerAllProcedures(Catalogue& c) {
     registerWarehouseSingleProcedures(c);
     registerPaymentProcedures(c);
     registerOpeningBalanceProcedures(c);
+    registerDocumentWithPostingsProcedures(c);
 }
 
 }  // namespace dravolen::accountingdb
