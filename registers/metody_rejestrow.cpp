@@ -7,11 +7,15 @@ namespace {
 
 // Runs a register engine and hands its answer back through the interface's
 // parameters (the error text under the method's own name for it, the
-// document where the method has one), also when the call fails as a COM
-// error.
-template <class Wyjscia, class Silnik>
-void WykonajIZwroc(const Wyjscia& w, WynikRejestru& wynik, Silnik silnik) {
+// register and the document where the method has them), also when the
+// call fails as a COM error.
+template <class Wyjscia, class Wynik, class Silnik>
+void WykonajIZwroc(const Wyjscia& w, Wynik& wynik, Silnik silnik) {
     auto zwroc = [&] {
+        if constexpr (requires { w.pID_REJESTRU_ALT; }) {
+            com::VariantClear(w.pID_REJESTRU_ALT);
+            *w.pID_REJESTRU_ALT = com::variantFromValue(wynik.pID_REJESTRU_ALT);
+        }
         if constexpr (requires { w.pID_DOKUMENTU_ALT; }) {
             com::VariantClear(w.pID_DOKUMENTU_ALT);
             *w.pID_DOKUMENTU_ALT = com::variantFromValue(wynik.pID_DOKUMENTU_ALT);
@@ -59,22 +63,7 @@ void DodajRejestrEksportowy(service::TKsiegowanie& m, const WersjaRejestruEkspor
     WynikRejestruEksportowego wynik;
     wynik.pID_REJESTRU_ALT = p.pID_REJESTRU_ALT;
     wynik.pID_DOKUMENTU_ALT = p.pID_DOKUMENTU_ALT;
-    auto zwroc = [&] {
-        for (auto [wyjscie, wartosc] : {std::pair{w.pID_REJESTRU_ALT, &wynik.pID_REJESTRU_ALT},
-                                        std::pair{w.pID_DOKUMENTU_ALT, &wynik.pID_DOKUMENTU_ALT}}) {
-            com::VariantClear(wyjscie);
-            *wyjscie = com::variantFromValue(*wartosc);
-        }
-        if (!wynik.blad.empty()) *w.blad = com::allocBstr(text::cp1250ToUtf16(wynik.blad));
-        *w.wynik = wynik.wynik;
-    };
-    try {
-        DodajRejestrEksportowyKrokowo(m, wersja, p, wynik);
-    } catch (...) {
-        zwroc();
-        throw;
-    }
-    zwroc();
+    WykonajIZwroc(w, wynik, [&] { DodajRejestrEksportowyKrokowo(m, wersja, p, wynik); });
 }
 
 }  // namespace dravolen::registers

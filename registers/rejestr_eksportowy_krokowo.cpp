@@ -31,19 +31,14 @@ constexpr WersjaRejestruEksportowego kEksport_1{
     .spNaglowek = "spDodajRSE_2_5_2",
     .spPozycja = "spDodajPozycjeRSE_2_5_2",
 };
-constexpr WersjaRejestruEksportowego kEksport_9_6_0{
-    .kontekst = "HurtRejestrEksportowyDodaj_9_6_0",
-    .kursyKsiegowyIVat = true,
-    .sprzedawca = false,
-    .spNaglowek = "spDodajRSE_9_6_0",
-    .spPozycja = "spDodajPozycjeRSE_9_6_0",
-};
-constexpr WersjaRejestruEksportowego kEksport_10_1_0 = [] {
-    WersjaRejestruEksportowego w = kEksport_9_6_0;
-    w.kontekst = "HurtRejestrEksportowyDodaj_10_1_0";
-    w.sprzedawca = true;
-    return w;
-}();
+constexpr WersjaRejestruEksportowego kEksport_9_6_0 =
+    service::WersjaPo(kEksport_1, "HurtRejestrEksportowyDodaj_9_6_0", [](WersjaRejestruEksportowego& w) {
+        w.kursyKsiegowyIVat = true;
+        w.spNaglowek = "spDodajRSE_9_6_0";
+        w.spPozycja = "spDodajPozycjeRSE_9_6_0";
+    });
+constexpr WersjaRejestruEksportowego kEksport_10_1_0 = service::WersjaPo(
+    kEksport_9_6_0, "HurtRejestrEksportowyDodaj_10_1_0", [](WersjaRejestruEksportowego& w) { w.sprzedawca = true; });
 
 namespace {
 
@@ -85,22 +80,19 @@ constexpr TekstySlownika kSlownikDokumentow{
     "Nie odnaleziono w słowniku dokumentu o podanym symbolu -> ",
     "W słowniku znaleziono dokument o podanym symbolu, ale jest niezgodny z podanym typem -> "};
 
-class KsiegowanieEksportu {
+class KsiegowanieEksportu
+    : service::SilnikKrokowy<WersjaRejestruEksportowego, ParametryRejestruEksportowego, WynikRejestruEksportowego> {
   public:
-    KsiegowanieEksportu(service::TKsiegowanie& m, const WersjaRejestruEksportowego& wersja,
-                        const ParametryRejestruEksportowego& p, WynikRejestruEksportowego& w)
-        : m_(m), v_(wersja), p_(p), w_(w) {}
+    using SilnikKrokowy::SilnikKrokowy;
 
+    // The answer's identifiers hold the caller's values (the method sets
+    // them) and go back whatever the outcome.
     void Wykonaj() {
-        w_.blad.clear();
-        w_.pID_REJESTRU_ALT = p_.pID_REJESTRU_ALT;
-        w_.pID_DOKUMENTU_ALT = p_.pID_DOKUMENTU_ALT;
-        w_.wynik = service::WynikBlad;
         if (p_.pAKTUALIZUJ != "T" && p_.pAKTUALIZUJ != "N") {
             Koniec(cp("Parametr \"pAKTUALIZUJ\" może przyjmować wartości \"T\" lub \"N\""));
             return;
         }
-        if (!service::ZalogujDoMetody(m_, p_.plogin, w_.blad, v_.kontekst)) return;
+        if (!service::ZalogujDoMetody(m_, p_.plogin, w_.pblad, v_.kontekst)) return;
         if (v_.sprzedawca) ZrzutParametrow();
         service::WykonajKroki(*this, Kroki(), &KsiegowanieEksportu::BlokKoncowy);
     }
@@ -127,10 +119,10 @@ class KsiegowanieEksportu {
     // --- how a step ends: the text, the rollback, the import-error row
     // with its step code, the log line
     bool Koniec(std::string tekst, unsigned slad = Log, std::string_view kod = {}) {
-        w_.blad = std::move(tekst);
+        w_.pblad = std::move(tekst);
         if (slad & Wycofaj) m_.WycofajTransakcje();
-        if (!kod.empty()) service::ZapiszBladKrokuImportu(m_, idImportu_, w_.blad, kod);
-        if (slad & Log) service::ZapiszLog(w_.blad, v_.kontekst);
+        if (!kod.empty()) service::ZapiszBladKrokuImportu(m_, idImportu_, w_.pblad, kod);
+        if (slad & Log) service::ZapiszLog(w_.pblad, v_.kontekst);
         return false;
     }
     // Runs a step's database work; a failure ends the call with the
@@ -260,7 +252,7 @@ class KsiegowanieEksportu {
             return false;
         if (!zaksiegowany) return true;
         if (p_.pAKTUALIZUJ == "N") {
-            w_.blad = tekstKlucza();
+            w_.pblad = tekstKlucza();
             w_.wynik = service::WynikJuzZaksiegowano;
             return false;
         }
@@ -417,32 +409,18 @@ class KsiegowanieEksportu {
     bool Porownanie() {
         int odpowiedz = 0;
         if (!Sprobuj("Błąd podczas sprawdzania rejestru -> ", Log, {}, [&] {
-                Currency netto, vat;
-                for (pozycje_->First(); !pozycje_->Eof(); pozycje_->Next()) {
-                    netto.scaled += WierszPozycjiSprzedazy(*pozycje_).KWOTA_NETTO().asCurrency().scaled;
-                    vat.scaled += WierszPozycjiSprzedazy(*pozycje_).KWOTA_VAT().asCurrency().scaled;
-                }
+                const auto [netto, vat] = service::SumyPozycji<WierszPozycjiSprzedazy>(*pozycje_);
                 odpowiedz =
                     SprawdzRejestrEksportowy(m_, idRejestru(), p_.pTRANSAKCJA, p_.pKONTO, p_.pKWOTA, netto, vat);
                 return true;
             }))
             return false;
-        namespace Odp = service::WynikSprawdzeniaRejestru;
-        if (odpowiedz == Odp::Identyczny) {
+        if (odpowiedz == service::WynikSprawdzeniaRejestru::Identyczny) {
             w_.wynik = service::WynikWykonano;
             return false;
         }
-        if (odpowiedz == Odp::InnyNaglowek)
-            return Koniec(cp("Rejestr o podanym identyfikatorze został już zaksięgowany ale ma niezgodne pola "
-                             "\"TRANSAKCJA\", \"KONTO\" lub \"KWOTA\" -> ") +
-                              idRejestru(),
-                          BezLogu, Kod::RejestrNiezgodny);
-        if (odpowiedz == Odp::InnePozycje)
-            return Koniec(cp("Rejestr o podanym identyfikatorze został już zaksięgowany ale ma niezgodne pozycje "
-                             "rejestru -> ") +
-                              idRejestru(),
-                          BezLogu, Kod::RejestrNiezgodny);
-        return true;
+        const std::string niezgodny = service::NiezgodnyRejestr(odpowiedz, idRejestru());
+        return niezgodny.empty() || Koniec(niezgodny, BezLogu, Kod::RejestrNiezgodny);
     }
 
     // --- accounts and the positions' cost centres, the new document
@@ -484,15 +462,7 @@ class KsiegowanieEksportu {
         if (!nowyDokument_) return true;
         return Sprobuj("Błąd podczas odczytywania parametrów dokumentu -> ", Log | Wycofaj, {}, [&] {
             // The document of the register's kind, in its currency.
-            service::NowyDokumentKsiegowy dokument;
-            dokument.idDokumentuAlt = idNowegoDokumentu_;
-            dokument.idFirmy = p_.pID_FIRMY;
-            dokument.idMpz = idMpz_;
-            dokument.dataWystawienia = p_.pDATA_WYSTAWIENIA_DOK;
-            dokument.symbolDokumentu = p_.pSYMBOL_DOKUMENTU;
-            dokument.typDokumentu = rodzaj_;
-            dokument.rok = p_.pROK;
-            dokument.miesiac = p_.pMIESIAC;
+            service::NowyDokumentKsiegowy dokument = service::DokumentRejestru(p_, idNowegoDokumentu_, idMpz_, rodzaj_);
             dokument.symbolWaluty = p_.pSYMBOL_WALUTY;
             dokument.kurs = v_.kursyKsiegowyIVat ? Currency{} : p_.pKURS;
             service::DodajDokumentKsiegowy(m_, dokument);
@@ -504,32 +474,19 @@ class KsiegowanieEksportu {
     }
 
     // --- the writes of the register, undone on failure
+    service::IdentyfikatoryNaglowka IdentyfikatoryNaglowka() const {
+        return {w_.pID_REJESTRU_ALT, idRok_, w_.pID_DOKUMENTU_ALT, idMpz_, idMpk_, idRejestruSlownik_, numerRejestru_};
+    }
+
     bool Naglowek() {
         try {
             TRADOStoredProc& sp = m_.sp(v_.spNaglowek);
             m_.RozpocznijTransakcje();
-            service::UstawParametry(sp, {{"@ID_REJESTRU_ALT", w_.pID_REJESTRU_ALT},
-                                         {"@ID_ROK", idRok_},
-                                         {"@ID_DOKUMENTU_ALT", w_.pID_DOKUMENTU_ALT},
-                                         {"@ID_MPZ", idMpz_},
-                                         {"@ID_MPK", idMpk_},
-                                         {"@ID_FIRMY", p_.pID_FIRMY},
-                                         {"@ID_REJESTRU_SLOWNIK", idRejestruSlownik_},
-                                         {"@NUMER", numerRejestru_},
-                                         {"@TRANSAKCJA", p_.pTRANSAKCJA},
-                                         {"@WYROZNIK", p_.pWYROZNIK},
-                                         {"@KOREKTA", p_.pKOREKTA},
-                                         {"@KONTO", p_.pKONTO},
-                                         {"@ROK", p_.pROK},
-                                         {"@MIESIAC", p_.pMIESIAC},
-                                         {"@KOMENTARZ", p_.pKOMENTARZ},
-                                         {"@DATA_WYSTAWIENIA", p_.pDATA_WYSTAWIENIA},
-                                         {"@DATA_ODPRAWY_CELNEJ", p_.pDATA_ODPRAWY_CELNEJ},
-                                         {"@DATA_POTW_ODPRAWY", p_.pDATA_POTW_ODPRAWY},
-                                         {"@TERMIN_ZAPLATY", p_.pTERMIN_ZAPLATY},
-                                         {"@KWOTA", p_.pKWOTA},
-                                         {"@WALUTA", p_.pWALUTA},
-                                         {"@PLATNOSC", Value()}});
+            service::UstawNaglowekRejestru(sp, p_, IdentyfikatoryNaglowka());
+            sp.setParam("@DATA_ODPRAWY_CELNEJ", p_.pDATA_ODPRAWY_CELNEJ);
+            sp.setParam("@DATA_POTW_ODPRAWY", p_.pDATA_POTW_ODPRAWY);
+            sp.setParam("@WALUTA", p_.pWALUTA);
+            sp.setParam("@PLATNOSC", Value());
             if (v_.kursyKsiegowyIVat) {
                 sp.setParam("@P_KURS_KSIEG", p_.pKURS_KSIEG);
                 sp.setParam("@P_KURS_VAT", p_.pKURS_VAT);
@@ -560,31 +517,10 @@ class KsiegowanieEksportu {
             TRADOStoredProc& sp = m_.sp(v_.spPozycja);
             // Outside PLN every position gets its own off-register identifier.
             const bool pln = text::upperAscii(p_.pSYMBOL_WALUTY) == "PLN";
-            for (pozycje_->First(); !pozycje_->Eof(); pozycje_->Next()) {
-                WierszPozycjiSprzedazy wiersz(*pozycje_);
-                service::UstawParametry(sp, {{"@ID_POZYCJI_ALT", service::NowyGuid()},
-                                             {"@ID_ROK", idRok_},
-                                             {"@ID_VAT", service::NowyGuid()},
-                                             {"@ID_REJESTRU_ALT", w_.pID_REJESTRU_ALT},
-                                             {"@ID_MPK", wiersz.ID_MPK_NETTO()},
-                                             {"@ID_FIRMY", p_.pID_FIRMY},
-                                             {"@ID_MPK_VAT", wiersz.ID_MPK_VAT()},
-                                             {"@SYMBOL_ST_VAT", wiersz.SYMBOL_ST_VAT()},
-                                             {"@KONTO_NETTO", wiersz.KONTO_NETTO()},
-                                             {"@KWOTA_NETTO", wiersz.KWOTA_NETTO()},
-                                             {"@KONTO_VAT", wiersz.KONTO_VAT()},
-                                             {"@KWOTA_VAT", wiersz.KWOTA_VAT()},
-                                             {"@ROK", p_.pROK},
-                                             {"@KOMENTARZ", wiersz.KOMENTARZ_NETTO()},
-                                             {"@KOMENTARZ_VAT", wiersz.KOMENTARZ_VAT()}});
-                if (v_.kursyKsiegowyIVat) {
-                    sp.setParam("@P_WALUTA_NETTO", wiersz.WALUTA_NETTO());
-                    sp.setParam("@P_WALUTA_VAT", wiersz.WALUTA_VAT());
-                    sp.setParam("@P_WYROZNIK", "D");
-                    sp.setParam("@P_ID_POZA_REJ", pln ? Value() : service::NowyGuid());
-                }
-                service::WykonajWTransakcji(m_, sp);
-            }
+            for (pozycje_->First(); !pozycje_->Eof(); pozycje_->Next())
+                service::WykonajWTransakcji(m_, service::UstawPozycjeTypuSprzedazy(
+                                                    sp, WierszPozycjiSprzedazy(*pozycje_), IdentyfikatoryNaglowka(),
+                                                    p_.pID_FIRMY, Value(p_.pROK), v_.kursyKsiegowyIVat, pln));
             return true;
         } catch (const std::exception& e) {
             return Kompensacja(e.what());
@@ -607,14 +543,14 @@ class KsiegowanieEksportu {
             std::string blad;
             UsunRejestrEksportowy(m_, idRejestru(), idRok_, numerRejestru_, w_.pID_DOKUMENTU_ALT, blad);
             if (!blad.empty()) {
-                w_.blad += cp("Błąd podczas usuwania rejestru -> ") + idRejestru() + " " + blad;
+                w_.pblad += cp("Błąd podczas usuwania rejestru -> ") + idRejestru() + " " + blad;
                 return false;
             }
         }
         if ((!dokumentUtworzony_ && !zastapiono_) || w_.pID_DOKUMENTU_ALT.isNull()) return false;
         std::string blad;
         service::UsunPustyDokument(m_, w_.pID_DOKUMENTU_ALT.asString(), blad);
-        w_.blad += blad;
+        w_.pblad += blad;
         return false;
     }
 
@@ -622,11 +558,6 @@ class KsiegowanieEksportu {
         pozycje_.reset();
         m_.ZamknijPolaczenie();
     }
-
-    service::TKsiegowanie& m_;
-    const WersjaRejestruEksportowego& v_;
-    const ParametryRejestruEksportowego& p_;
-    WynikRejestruEksportowego& w_;
 
     // Working values of the call: the packet's own copy, the kind, the
     // identifiers looked up, the kept number, and how far the call went.

@@ -118,16 +118,13 @@ bool maParametr(TRADOStoredProc& sp, std::string_view nazwa) {
     return false;
 }
 
-class KsiegowanieZakupu {
+class KsiegowanieZakupu
+    : service::SilnikKrokowy<WersjaRejestruZakupu, ParametryRejestruZakupu, WynikRejestruZakupu> {
   public:
-    KsiegowanieZakupu(service::TKsiegowanie& m, const WersjaRejestruZakupu& wersja,
-                      const ParametryRejestruZakupu& p, WynikRejestruZakupu& w)
-        : m_(m), v_(wersja), p_(p), w_(w) {}
+    using SilnikKrokowy::SilnikKrokowy;
 
+    // The answer's document holds the caller's value (the method sets it).
     void Wykonaj() {
-        w_.pblad.clear();
-        w_.wynik = service::WynikBlad;
-        w_.pID_DOKUMENTU_ALT = p_.pID_DOKUMENTU_ALT;
         if (!Logowanie()) return;
         service::WykonajKroki(*this, Kroki(), &KsiegowanieZakupu::BlokKoncowy);
     }
@@ -497,31 +494,18 @@ class KsiegowanieZakupu {
     bool Porownanie() {
         if ((zastapienie_ && !zastapiono_) || dokumentZmieniony_) return true;
         try {
-            Currency netto, vat;
-            for (pozycje_->First(); !pozycje_->Eof(); pozycje_->Next()) {
-                WierszPozycjiZakupu wiersz(*pozycje_);
-                netto.scaled += wiersz.KWOTA_NETTO().asCurrency().scaled;
-                vat.scaled += wiersz.KWOTA_VAT().asCurrency().scaled;
-            }
+            const auto [netto, vat] = service::SumyPozycji<WierszPozycjiZakupu>(*pozycje_);
             const int odpowiedz =
                 jestRZK() ? SprawdzRejestrZakupu(m_, idRejestru(), idRok_, p_.pTRANSAKCJA, p_.pKONTO, p_.pKWOTA,
                                                  netto, vat)
                           : SprawdzRejestrZakupuWew(m_, idRejestru(), p_.pTRANSAKCJA, p_.pKONTO, p_.pKWOTA, netto,
                                                     vat);
-            namespace Odp = service::WynikSprawdzeniaRejestru;
-            if (odpowiedz == Odp::Identyczny) {
+            if (odpowiedz == service::WynikSprawdzeniaRejestru::Identyczny) {
                 w_.wynik = service::WynikJuzZaksiegowano;
                 return false;
             }
-            if (odpowiedz == Odp::InnyNaglowek)
-                return Koniec(cp("Rejestr o podanym identyfikatorze został już zaksięgowany ale ma niezgodne pola "
-                                 "\"TRANSAKCJA\", \"KONTO\" lub \"KWOTA\" -> ") +
-                              idRejestru());
-            if (odpowiedz == Odp::InnePozycje)
-                return Koniec(cp("Rejestr o podanym identyfikatorze został już zaksięgowany ale ma niezgodne "
-                                 "pozycje rejestru -> ") +
-                              idRejestru());
-            return true;
+            const std::string niezgodny = service::NiezgodnyRejestr(odpowiedz, idRejestru());
+            return niezgodny.empty() || Koniec(niezgodny);
         } catch (const std::exception& e) {
             return Koniec(cp("Błąd podczas sprawdzania rejestru zakupu -> ") + e.what());
         }
@@ -695,17 +679,8 @@ class KsiegowanieZakupu {
     bool NowyDokument() {
         if (!nowyDokument_) return true;
         try {
-            service::NowyDokumentKsiegowy d;
-            d.idDokumentuAlt = idNowegoDokumentu_;
-            d.idFirmy = p_.pID_FIRMY;
-            d.idMpz = idMpz_;
-            d.dataWystawienia = p_.pDATA_WYSTAWIENIA_DOK;
-            d.symbolDokumentu = p_.pSYMBOL_DOKUMENTU;
-            d.typDokumentu = rodzaj_;
-            d.rok = p_.pROK;
-            d.miesiac = p_.pMIESIAC;
-            service::DodajDokumentKsiegowy(m_, d);
-            w_.pID_DOKUMENTU_ALT = d.idDokumentuAlt;
+            service::DodajDokumentKsiegowy(m_, service::DokumentRejestru(p_, idNowegoDokumentu_, idMpz_, rodzaj_));
+            w_.pID_DOKUMENTU_ALT = idNowegoDokumentu_;
             dokumentUtworzony_ = true;
             return true;
         } catch (const std::exception& e) {
@@ -718,28 +693,12 @@ class KsiegowanieZakupu {
         try {
             TRADOStoredProc& sp = m_.sp(jestRZK() ? v_.spNaglowekRZK : v_.spNaglowekRZW);
             m_.RozpocznijTransakcje();
-            service::UstawParametry(sp, {{"@ID_REJESTRU_ALT", idRejestru()},
-                                         {"@ID_ROK", idRok_},
-                                         {"@ID_DOKUMENTU_ALT", w_.pID_DOKUMENTU_ALT},
-                                         {"@ID_KSIEGOWANIA_ALT", Value()},
-                                         {"@ID_MPZ", idMpz_},
-                                         {"@ID_MPK", idMpk_},
-                                         {"@ID_FIRMY", p_.pID_FIRMY},
-                                         {"@ID_REJESTRU_SLOWNIK", idRejestruSlownik_},
-                                         {"@NUMER", numerRejestru_},
-                                         {"@TRANSAKCJA", p_.pTRANSAKCJA},
-                                         {"@WYROZNIK", p_.pWYROZNIK},
-                                         {"@KOREKTA", p_.pKOREKTA},
-                                         {"@KONTO", p_.pKONTO},
-                                         {"@ROK", p_.pROK},
-                                         {"@MIESIAC", p_.pMIESIAC},
-                                         {"@KOMENTARZ", p_.pKOMENTARZ},
-                                         {"@DATA_WYSTAWIENIA", p_.pDATA_WYSTAWIENIA},
-                                         {"@DATA_WPLYWU", p_.pDATA_WPLYWU},
-                                         {"@TERMIN_ZAPLATY", p_.pTERMIN_ZAPLATY},
-                                         {"@KWOTA", p_.pKWOTA},
-                                         {"@ODLICZENIE_VAT", p_.pODLICZENIE_VAT},
-                                         {"@PLATNOSC_OD_DATY", p_.pPLATNOSC_OD_DATY}});
+            service::UstawNaglowekRejestru(sp, p_, {Value(idRejestru()), idRok_, w_.pID_DOKUMENTU_ALT, idMpz_, idMpk_,
+                                                    idRejestruSlownik_, numerRejestru_});
+            sp.setParam("@ID_KSIEGOWANIA_ALT", Value());
+            sp.setParam("@DATA_WPLYWU", p_.pDATA_WPLYWU);
+            sp.setParam("@ODLICZENIE_VAT", p_.pODLICZENIE_VAT);
+            sp.setParam("@PLATNOSC_OD_DATY", p_.pPLATNOSC_OD_DATY);
             if (jestRZK() && maParametr(sp, "@P_DATA_VAT_DOSTAWCY"))
                 sp.setParam("@P_DATA_VAT_DOSTAWCY", p_.pDATA_VAT_DOSTAWCY);
             if (!jestRZK()) {
@@ -809,22 +768,12 @@ class KsiegowanieZakupu {
             const bool odwrotnyVat = jestRZK() && maParametr(sp, "@P_VAT_ROZLICZA_NABYWCA");
             for (pozycje_->First(); !pozycje_->Eof(); pozycje_->Next()) {
                 WierszPozycjiZakupu wiersz(*pozycje_);
-                service::UstawParametry(sp, {{"@ID_POZYCJI_ALT", service::NowyGuid()},
-                                             {"@ID_ROK", idRok_},
-                                             {"@ID_VAT", service::NowyGuid()},
-                                             {"@ID_REJESTRU_ALT", idRejestru()},
-                                             {"@ID_MPK", wiersz.ID_MPK_NETTO()},
-                                             {"@ID_FIRMY", wiersz.ID_FIRMY()},
-                                             {"@ID_MPK_VAT", wiersz.ID_MPK_VAT()},
-                                             {"@SYMBOL_ST_VAT", wiersz.SYMBOL_ST_VAT()},
-                                             {"@KONTO_NETTO", wiersz.KONTO_NETTO()},
-                                             {"@KWOTA_NETTO", wiersz.KWOTA_NETTO()},
-                                             {"@KONTO_VAT", wiersz.KONTO_VAT()},
-                                             {"@KWOTA_VAT", wiersz.KWOTA_VAT()},
-                                             {"@ROK", p_.pROK},
-                                             {"@KOMENTARZ", p_.pKOMENTARZ},
-                                             {"@KOMENTARZ_VAT", p_.pKOMENTARZ},
-                                             {"@SRODKI_TRWALE", wiersz.SRODKI_TRWALE()}});
+                service::UstawPozycjeRejestru(sp, wiersz, Value(idRejestru()), idRok_);
+                sp.setParam("@ID_FIRMY", wiersz.ID_FIRMY());
+                sp.setParam("@ROK", p_.pROK);
+                sp.setParam("@KOMENTARZ", p_.pKOMENTARZ);
+                sp.setParam("@KOMENTARZ_VAT", p_.pKOMENTARZ);
+                sp.setParam("@SRODKI_TRWALE", wiersz.SRODKI_TRWALE());
                 if (jestRZK()) {
                     sp.setParam("@WYROZNIK", wiersz.WYROZNIK());
                     const auto [miesiac, rok] = OkresOdliczenia(wiersz);
@@ -917,11 +866,6 @@ class KsiegowanieZakupu {
         pozycje_.reset();
         m_.ZamknijPolaczenie();
     }
-
-    service::TKsiegowanie& m_;
-    const WersjaRejestruZakupu& v_;
-    const ParametryRejestruZakupu& p_;
-    WynikRejestruZakupu& w_;
 
     // Working values of the call.
     std::string rodzaj_;

@@ -11,7 +11,7 @@
 
 #include "platform/value/value.h"
 #include "registers/wynik_rejestru.h"
-#include "service/wyniki.h"
+#include "service/parametry_rejestru.h"
 
 namespace dravolen::service {
 class TKsiegowanie;
@@ -56,39 +56,18 @@ extern const WersjaRejestruZakupu kZakup_13_4_0;
 extern const WersjaRejestruZakupu kZakup_13_5_0;
 
 // The parameters of every step-by-step version, named as the interface
-// names them (they are filled by name); texts in Windows-1250, the packet
-// as the caller sent it.
-struct ParametryRejestruZakupu {
-    std::string plogin;
+// names them (they are filled by name): those of every register and the
+// purchase's own; texts in Windows-1250, the packet as the caller sent it.
+struct ParametryRejestruZakupu : service::ParametryRejestru {
     std::u16string_view Dane;
     Value pID_DOKUMENTU_ALT;
     std::string pNOWY_DOKUMENT;
-    std::string pTYP_DOKUMENTU;
-    std::string pSYMBOL_DOKUMENTU;
-    DateTime pDATA_WYSTAWIENIA_DOK;
-    std::int32_t pMIESIAC = 0;
-    std::int32_t pROK = 0;
     std::string pID_REJESTRU_ALT;
     Value pNUMER_REJESTRU;
-    std::string pSYMBOL_REJESTRU;
-    std::string pMPZ;
-    std::string pMPK;
-    std::int32_t pID_FIRMY = 0;
-    std::string pTRANSAKCJA;
-    std::string pWYROZNIK;
-    Value pKOREKTA;
-    std::string pKONTO;
-    std::string pKOMENTARZ;
-    DateTime pDATA_WYSTAWIENIA;
     DateTime pDATA_WPLYWU;
-    DateTime pTERMIN_ZAPLATY;
-    Currency pKWOTA;
     std::string pODLICZENIE_VAT;
     std::string pPLATNOSC_OD_DATY;
-    std::string pWERYFIKACJA;
-    std::string pAKTUALIZUJ;
     std::string pRACHUNEK_BANKOWY;
-    std::string pSPRZEDAWCA;
     Value pDATA_VAT_DOSTAWCY;
 };
 

@@ -19,19 +19,14 @@
 #include "service/log.h"
 #include "service/pakiety.h"
 #include "service/sprawdzenia.h"
+#include "service/wykonanie_procedury.h"
 #include "service/zrzut_parametrow.h"
 
 namespace dravolen::sales {
 
 // Each version is the one before it with what it changed.
 namespace {
-template <class Zmiana>
-constexpr WersjaRejestruSprzedazy po(WersjaRejestruSprzedazy wersja, const char* kontekst,
-                                     Zmiana zmiana) {
-    wersja.kontekst = kontekst;
-    zmiana(wersja);
-    return wersja;
-}
+using service::WersjaPo;
 }  // namespace
 
 constexpr WersjaRejestruSprzedazy kWersja_1{
@@ -55,18 +50,18 @@ constexpr WersjaRejestruSprzedazy kWersja_1{
 
 // Postings linked to the register; related transactions with four values.
 constexpr WersjaRejestruSprzedazy kWersja_8_2_0 =
-    po(kWersja_1, "HurtRejestrSprzedazyDodaj_8_2_0", [](WersjaRejestruSprzedazy& w) {
+    WersjaPo(kWersja_1, "HurtRejestrSprzedazyDodaj_8_2_0", [](WersjaRejestruSprzedazy& w) {
         w.spKsiegowanie = "spDodajKsiegowanieRS_8_2_0";
         w.transakcjePowiazane = service::WersjaTransakcjiPowiazanych::Od_8_2_0;
     });
 
 // The posting updates come with the parameter pKsiegowaniaDoAktualizacji.
 constexpr WersjaRejestruSprzedazy kWersja_8_7_0 =
-    po(kWersja_8_2_0, "HurtRejestrSprzedazyDodaj_8_7_0", [](WersjaRejestruSprzedazy&) {});
+    WersjaPo(kWersja_8_2_0, "HurtRejestrSprzedazyDodaj_8_7_0", [](WersjaRejestruSprzedazy&) {});
 
 // The customer's confirmation date on the RS header; the lookup with the currency.
 constexpr WersjaRejestruSprzedazy kWersja_9_1_0 =
-    po(kWersja_8_7_0, "HurtRejestrSprzedazyDodaj_9_1_0", [](WersjaRejestruSprzedazy& w) {
+    WersjaPo(kWersja_8_7_0, "HurtRejestrSprzedazyDodaj_9_1_0", [](WersjaRejestruSprzedazy& w) {
         w.spWyszukanieDokumentu = "spZwrocDokumentWaluta";
         w.wyszukanieZWaluta = true;
         w.spNaglowekRS = "spDodajRS_9_1_0";
@@ -76,7 +71,7 @@ constexpr WersjaRejestruSprzedazy kWersja_9_1_0 =
 // The correction-date rule, foreign-currency documents reused, the
 // positions' currency amounts and the two rates.
 constexpr WersjaRejestruSprzedazy kWersja_9_6_0 =
-    po(kWersja_9_1_0, "HurtRejestrSprzedazyDodaj_9_6_0", [](WersjaRejestruSprzedazy& w) {
+    WersjaPo(kWersja_9_1_0, "HurtRejestrSprzedazyDodaj_9_6_0", [](WersjaRejestruSprzedazy& w) {
         w.regulaDatKorekty = true;
         w.dokumentWalutyObcej = true;
         w.spNaglowekRS = "spDodajRS_9_6_0";
@@ -88,14 +83,14 @@ constexpr WersjaRejestruSprzedazy kWersja_9_6_0 =
 
 // The seller in the header's transaction; the parameter dump.
 constexpr WersjaRejestruSprzedazy kWersja_10_1_0 =
-    po(kWersja_9_6_0, "HurtRejestrSprzedazyDodaj_10_1_0", [](WersjaRejestruSprzedazy& w) {
+    WersjaPo(kWersja_9_6_0, "HurtRejestrSprzedazyDodaj_10_1_0", [](WersjaRejestruSprzedazy& w) {
         w.zrzut = ZrzutParametrowRejestru::Od_10_1_0;
         w.spSprzedawca = "spUzupelnijSprzedawce";
     });
 
 // The fiscalisation flag on RS headers and in the dump.
 constexpr WersjaRejestruSprzedazy kWersja_11_5_0 =
-    po(kWersja_10_1_0, "HurtRejestrSprzedazyDodaj_11_5_0", [](WersjaRejestruSprzedazy& w) {
+    WersjaPo(kWersja_10_1_0, "HurtRejestrSprzedazyDodaj_11_5_0", [](WersjaRejestruSprzedazy& w) {
         w.zrzut = ZrzutParametrowRejestru::Od_11_5_0;
         w.spNaglowekRS = "spDodajRS_11_5_0";
         w.spNaglowekRSNumer = "spDodajRSNumer_11_5_0";
@@ -104,7 +99,7 @@ constexpr WersjaRejestruSprzedazy kWersja_11_5_0 =
 // One RS header procedure for new and kept numbers; the replaced RS
 // register found by key; the clean-up error in its coded form.
 constexpr WersjaRejestruSprzedazy kWersja_12_1_0 =
-    po(kWersja_11_5_0, "HurtRejestrSprzedazyDodaj_12_1_0", [](WersjaRejestruSprzedazy& w) {
+    WersjaPo(kWersja_11_5_0, "HurtRejestrSprzedazyDodaj_12_1_0", [](WersjaRejestruSprzedazy& w) {
         w.bladPozarejestrowych = service::BladPozarejestrowych::Kod70013;
         w.spIdRejestruPoKluczu = "spKluczeObceZwrocIdRejestru";
         w.spNaglowekRS = "spDodajRS_12_1_0";
@@ -238,11 +233,10 @@ const WierszZrzutu kZrzut[] = {
 #undef DRAVOLEN_ZRZUT
 #undef DRAVOLEN_ZRZUT_TEKST
 
-class KsiegowanieKrokowe {
+class KsiegowanieKrokowe
+    : service::SilnikKrokowy<WersjaRejestruSprzedazy, ParametryRejestruSprzedazy, WynikRejestruSprzedazy> {
   public:
-    KsiegowanieKrokowe(service::TKsiegowanie& m, const WersjaRejestruSprzedazy& wersja,
-                       const ParametryRejestruSprzedazy& p, WynikRejestruSprzedazy& w)
-        : m_(m), v_(wersja), p_(p), w_(w) {}
+    using SilnikKrokowy::SilnikKrokowy;
 
     void Wykonaj() {
         if (!FlagaAktualizacji()) return;
@@ -870,29 +864,15 @@ class KsiegowanieKrokowe {
     }
 
     // --- steps 20 to 23: the writes of the register, undone on failure
+    service::IdentyfikatoryNaglowka IdentyfikatoryNaglowka() const {
+        return {w_.pID_REJESTRU_ALT, idRok_, w_.pID_DOKUMENTU_ALT, idMpz_, idMpk_, idRejestruSlownik_, numerRejestru_};
+    }
+
     void UstawNaglowek(TRADOStoredProc& sp) {
-        sp.beginExecution();
-        sp.setParam("@ID_REJESTRU_ALT", w_.pID_REJESTRU_ALT);
-        sp.setParam("@ID_ROK", idRok_);
-        sp.setParam("@ID_DOKUMENTU_ALT", w_.pID_DOKUMENTU_ALT);
-        sp.setParam("@ID_MPZ", idMpz_);
-        sp.setParam("@ID_MPK", idMpk_);
-        sp.setParam("@ID_FIRMY", p_.pID_FIRMY);
-        sp.setParam("@ID_REJESTRU_SLOWNIK", idRejestruSlownik_);
-        sp.setParam("@NUMER", numerRejestru_);
-        sp.setParam("@TRANSAKCJA", p_.pTRANSAKCJA);
-        sp.setParam("@WYROZNIK", p_.pWYROZNIK);
-        sp.setParam("@KOREKTA", p_.pKOREKTA);
-        sp.setParam("@KONTO", p_.pKONTO);
-        sp.setParam("@ROK", p_.pROK);
-        sp.setParam("@MIESIAC", p_.pMIESIAC);
-        sp.setParam("@KOMENTARZ", p_.pKOMENTARZ);
-        sp.setParam("@DATA_WYSTAWIENIA", p_.pDATA_WYSTAWIENIA);
+        service::UstawNaglowekRejestru(sp, p_, IdentyfikatoryNaglowka());
         sp.setParam("@DATA_SPRZEDAZY", p_.pDATA_SPRZEDAZY);
         sp.setParam("@DATA_OB_PODATK", p_.pDATA_OB_PODATK);
         sp.setParam("@DATA_POTW_KOR", p_.pDATA_POTW_KOR);
-        sp.setParam("@TERMIN_ZAPLATY", p_.pTERMIN_ZAPLATY);
-        sp.setParam("@KWOTA", p_.pKWOTA);
         sp.setParam("@PLATNOSC", Value());
         sp.setParam("@OKR_DATY_OB_PODATK", p_.pOKR_DATY_OB_PODATK);
         sp.setParam("@WALUTA", p_.pWALUTA);
@@ -945,34 +925,10 @@ class KsiegowanieKrokowe {
             const bool pln = text::upperAscii(p_.pSYMBOL_WALUTY) == "PLN";
             // The currency amounts are read only where the component takes them.
             const bool walutyPozycji = maParametr(sp, "@P_WALUTA_NETTO");
-            for (pozycje_->First(); !pozycje_->Eof(); pozycje_->Next()) {
-                WierszPozycjiSprzedazy wiersz(*pozycje_);
-                sp.beginExecution();
-                sp.setParam("@ID_POZYCJI_ALT", nowyGuid());
-                sp.setParam("@ID_ROK", idRok_);
-                sp.setParam("@ID_VAT", nowyGuid());
-                sp.setParam("@ID_REJESTRU_ALT", w_.pID_REJESTRU_ALT);
-                sp.setParam("@ID_MPK", wiersz.ID_MPK_NETTO());
-                sp.setParam("@ID_FIRMY", p_.pID_FIRMY);
-                sp.setParam("@ID_MPK_VAT", wiersz.ID_MPK_VAT());
-                sp.setParam("@SYMBOL_ST_VAT", wiersz.SYMBOL_ST_VAT());
-                sp.setParam("@KONTO_NETTO", wiersz.KONTO_NETTO());
-                sp.setParam("@KWOTA_NETTO", wiersz.KWOTA_NETTO());
-                sp.setParam("@KONTO_VAT", wiersz.KONTO_VAT());
-                sp.setParam("@KWOTA_VAT", wiersz.KWOTA_VAT());
-                sp.setParam("@ROK", Value());
-                sp.setParam("@KOMENTARZ", wiersz.KOMENTARZ_NETTO());
-                sp.setParam("@KOMENTARZ_VAT", wiersz.KOMENTARZ_VAT());
-                if (walutyPozycji) {
-                    sp.setParam("@P_WALUTA_NETTO", wiersz.WALUTA_NETTO());
-                    sp.setParam("@P_WALUTA_VAT", wiersz.WALUTA_VAT());
-                    sp.setParam("@P_WYROZNIK", "D");
-                    sp.setParam("@P_ID_POZA_REJ", pln ? Value() : nowyGuid());
-                }
-                m_.RozpocznijTransakcje();
-                sp.execProc();
-                m_.ZatwierdzTransakcje();
-            }
+            for (pozycje_->First(); !pozycje_->Eof(); pozycje_->Next())
+                service::WykonajWTransakcji(m_, service::UstawPozycjeTypuSprzedazy(
+                                                    sp, WierszPozycjiSprzedazy(*pozycje_), IdentyfikatoryNaglowka(),
+                                                    p_.pID_FIRMY, Value(), walutyPozycji, pln));
             return true;
         } catch (const std::exception& e) {
             return KompensacjaA(e.what());
@@ -1086,11 +1042,6 @@ class KsiegowanieKrokowe {
         aktualizacje_.reset();
         m_.ZamknijPolaczenie();
     }
-
-    service::TKsiegowanie& m_;
-    const WersjaRejestruSprzedazy& v_;
-    const ParametryRejestruSprzedazy& p_;
-    WynikRejestruSprzedazy& w_;
 
     // Working values of the call.
     std::string rodzaj_;

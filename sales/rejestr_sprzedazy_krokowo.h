@@ -12,7 +12,7 @@
 #include "platform/value/value.h"
 #include "sales/log_importu.h"
 #include "sales/zapis_automatyczny.h"
-#include "service/wyniki.h"
+#include "service/parametry_rejestru.h"
 
 namespace dravolen::service {
 class TKsiegowanie;
@@ -67,63 +67,27 @@ extern const WersjaRejestruSprzedazy kWersja_11_5_0;
 extern const WersjaRejestruSprzedazy kWersja_12_1_0;
 
 // The values of one call, texts in Windows-1250, packets as the caller sent
-// them. Parameters that a version lacks keep their empty defaults. The
-// members carry the interface's parameter names: the methods fill them by
-// name.
-struct ParametryRejestruSprzedazy {
-
-    std::string plogin;
-    std::u16string_view pPozycje;
+// them: those of every sales-type register and the sales register's own.
+// Parameters that a version lacks keep their empty defaults. The members
+// carry the interface's parameter names: the methods fill them by name.
+struct ParametryRejestruSprzedazy : service::ParametryRejestruTypuSprzedazy {
     std::u16string_view pKsiegowania;
     std::u16string_view pTransakcjePowiazane;
     // Absent in the versions without posting updates.
     std::optional<std::u16string_view> pKsiegowaniaDoAktualizacji;
-    std::string pTYP_DOKUMENTU;
-    Value pID_KLUCZ_OBCY;
-    std::string pSYMBOL_DOKUMENTU;
-    std::int32_t pMIESIAC = 0;
-    std::int32_t pROK = 0;
-    DateTime pDATA_WYSTAWIENIA_DOK;
-    std::string pSYMBOL_REJESTRU;
-    std::string pMPZ;
-    std::string pMPK;
-    std::int32_t pID_FIRMY = 0;
-    std::string pTRANSAKCJA;
-    std::string pWYROZNIK;
-    Value pKOREKTA;
-    std::string pKONTO;
-    std::string pKOMENTARZ;
-    DateTime pDATA_WYSTAWIENIA;
     DateTime pDATA_SPRZEDAZY;
     Value pDATA_OB_PODATK;
     Value pDATA_POTW_KOR;
-    DateTime pTERMIN_ZAPLATY;
-    Currency pKWOTA;
-    Currency pWALUTA;
-    std::string pSYMBOL_WALUTY;
-    // @KURS of a new accounting document in the versions that have it; 0
-    // from 9_6_0 on.
-    Currency pKURS;
-    Currency pKURS_KSIEG;
-    Currency pKURS_VAT;
     std::string pOKR_DATY_OB_PODATK;
     std::string pObslugaKsiegowan;
-    std::string pWERYFIKACJA;  // only dumped
-    std::string pAKTUALIZUJ;
     std::string pSYMBOL_RODZAJU_FAKTURY;
     Value pDATA_POTW_KOR_KLIENT;
-    std::string pSPRZEDAWCA;
     std::string pZafiskalizowany;
 };
 
 // What the caller gets back. The two identifiers come in with the caller's
 // values and go back whatever the outcome.
-struct WynikRejestruSprzedazy {
-    std::string pblad;  // Windows-1250
-    std::int32_t wynik = service::WynikBlad;
-    Value pID_REJESTRU_ALT;
-    Value pID_DOKUMENTU_ALT;
-};
+using WynikRejestruSprzedazy = service::WynikRejestruTypuSprzedazy;
 
 // Runs the posting. Returns normally whatever the outcome; only the packet
 // faults of step 7 (an unreadable packet, postings asked for without rows)

@@ -4,14 +4,44 @@
 // also when a step raises, before the exception goes on to the method frame.
 // And how a step ends the call: with its text in the error out-parameter,
 // logged or not, after a failed write with the open transaction rolled
-// back first.
+// back first. Also the frame every engine holds, and its versions each
+// derived from the one before.
 #include <span>
 #include <string>
 
 #include "service/ksiegowanie.h"
 #include "service/log.h"
+#include "service/wyniki.h"
 
 namespace dravolen::service {
+
+// A later protocol version of a family: the row before it under its own
+// method name, with what it changes.
+template <class Wersja, class Zmiana>
+constexpr Wersja WersjaPo(Wersja wersja, const char* kontekst, Zmiana zmiana) {
+    wersja.kontekst = kontekst;
+    zmiana(wersja);
+    return wersja;
+}
+
+// The frame of a step-by-step engine: the data module, the version row, the
+// call's parameters and its answer, held for the length of one call. The
+// answer starts as a failure without a text.
+template <class Wersja, class Parametry, class Wynik>
+class SilnikKrokowy {
+  public:
+    SilnikKrokowy(TKsiegowanie& m, const Wersja& wersja, const Parametry& p, Wynik& w)
+        : m_(m), v_(wersja), p_(p), w_(w) {
+        w_.pblad.clear();
+        w_.wynik = WynikBlad;
+    }
+
+  protected:
+    TKsiegowanie& m_;
+    const Wersja& v_;
+    const Parametry& p_;
+    Wynik& w_;
+};
 
 template <class Silnik>
 void WykonajKroki(Silnik& silnik, std::span<bool (Silnik::*const)()> kroki,
