@@ -570,6 +570,17 @@ CREATE TABLE IF NOT EXISTS powiazania_wb (
   id_ksiegowania_alt TEXT NOT NULL,
   id_operacji_alt TEXT NOT NULL
 );
+-- A compensation's postings linked to the invoices they compensate: the
+-- compensation's posting, the invoice's posting key, the compensation
+-- document and its operation.
+CREATE TABLE IF NOT EXISTS powiazania_kompensat (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  id_kompensaty TEXT NOT NULL,
+  id_klucz_obcy TEXT NOT NULL,
+  id_dokumentu_alt TEXT NOT NULL,
+  id_operacji TEXT
+);
+CREATE INDEX IF NOT EXISTS powiazania_kompensat_dokument ON powiazania_kompensat (id_dokumentu_alt);
 CREATE TABLE IF NOT EXISTS pozycje_raportu_kasowego (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   id_dokumentu INTEGER NOT NULL REFERENCES dok_ksieg(id_dokumentu),
@@ -837,7 +848,7 @@ void takeExportRegisters(Db& db) {
     db.exec("PRAGMA writable_schema = OFF");
 }
 
-// The GUIDs of companies and profit centres (from version 6), unique where
+// The GUIDs of companies and profit centres (from version 7), unique where
 // given; a file made before has them Null until someone fills them in.
 void takeCompanyAndCentreGuids(Db& db) {
     addMissingColumn(db, "firmy", "id_firmy_alt", "TEXT");

@@ -371,7 +371,7 @@ TEST_F(DokumentZKsiegowaniami, AFileOfAnEarlierSchemaTakesTheCompanyAndCentreGui
         db.exec("DROP INDEX mpz_alt");
         db.exec("ALTER TABLE firmy DROP COLUMN id_firmy_alt");
         db.exec("ALTER TABLE mpz DROP COLUMN id_mpz_alt");
-        db.exec("UPDATE schemat SET wersja = 5");
+        db.exec("UPDATE schemat SET wersja = 6");
     }
     Wywolanie w = wywolaj(kDokumentZK, dokument({wiersz(kKsiegowanie1, "201-1", "10", "0")}));
     EXPECT_EQ(w.wynik, 0) << w.blad;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "accountingdb/schema.h"
 #include "service/sprawdzenia.h"
 #include "accountingdb/schema.h"
 #include "tests/rejestry/eksport_fixture.h"
