@@ -25,26 +25,15 @@ public:
                    WynikDokumentuMagazynowego& w)
         : m_(m), kontekst_(kontekst), p_(p), w_(w) {}
 
-    void Wykonaj() {
-        w_.pblad.clear();
-        w_.wynik = service::WynikBlad;
-        PoZalogowaniu(m_, p_.plogin, w_.pblad, kontekst_, [&] { Kroki(); });
-    }
+    void Wykonaj() { WykonajKrokiMetody(m_, p_.plogin, w_.pblad, w_.wynik, kontekst_, [&] { Kroki(); }); }
 
 private:
     void Kroki() {
-        std::u16string bladWersji;
-        if (service::SprawdzWersjeVAMFK(m_, p_.plogin, bladWersji) != 0) return;
-        try {
-            Krok("Błąd podczas odczytywania parametrów dokumentu -> ", [&] { Przygotowanie(); });
-            Krok("Błąd podczas sprawdzania księgowania -> ", [&] { SprawdzKsiegowanie(); });
-            if (idDokumentu_.isNull())
-                Krok("Błąd podczas odczytywania parametrów dokumentu -> ", [&] { Naglowek(); }, true);
-            Krok("Błąd podczas dodawania ksiegowań bilansu otwarcia -> ", [&] { Ksiegowanie(); }, true);
-            w_.wynik = service::WynikWykonano;
-        } catch (const KoniecKroku& k) {
-            ZakonczKroki(m_, k, w_.pblad, w_.wynik, kontekst_);
-        }
+        Krok("Błąd podczas odczytywania parametrów dokumentu -> ", [&] { Przygotowanie(); });
+        Krok("Błąd podczas sprawdzania księgowania -> ", [&] { SprawdzKsiegowanie(); });
+        if (idDokumentu_.isNull()) Krok("Błąd podczas odczytywania parametrów dokumentu -> ", [&] { Naglowek(); }, true);
+        Krok("Błąd podczas dodawania ksiegowań bilansu otwarcia -> ", [&] { Ksiegowanie(); }, true);
+        w_.wynik = service::WynikWykonano;
     }
 
     void Przygotowanie() {
@@ -60,11 +49,8 @@ private:
             const Value idMpk = p_.pMPK == p_.pMPZ ? idMpz_ : ZwrocIdMpz(m_, p_.pID_FIRMY, p_.pMPK);
             if (idMpk.isNull()) throw KoniecKroku{cp("Nie odnaleziono MPK o podanym symbolu (") + p_.pMPK + ")"};
         });
-        Krok("Błąd podczas tworzenia konta brutto -> ", [&] {
-            m_.RozpocznijTransakcje();
-            service::SprawdzUtworzKonto(m_, p_.pID_FIRMY, Value(p_.pKONTO), p_.pROK, p_.pMIESIAC);
-            m_.ZatwierdzTransakcje();
-        }, true);
+        Krok("Błąd podczas tworzenia konta brutto -> ",
+             [&] { service::SprawdzUtworzKonto(m_, p_.pID_FIRMY, Value(p_.pKONTO), p_.pROK, p_.pMIESIAC); }, true);
         if (p_.pSYMBOL_WALUTY.empty()) throw KoniecKroku{cp("Symbol waluty musi zostać podany")};
         if (p_.pSYMBOL_WALUTY != "PLN") throw KoniecKroku{cp("W tej wersji waluta nie jest obsługiwana"), false};
         numerObcy_ = NumerObcyBilansu(p_.pDATA_WYSTAWIENIA);
@@ -128,21 +114,18 @@ private:
 
     void Ksiegowanie() {
         m_.RozpocznijTransakcje();
-        service::UstawParametry(m_.sp("spDodajKsiegowanie_BA_3_0_0"),
-                                {{"@ID_DOKUMENTU_ALT", idDokumentu_},
-                                 {"@ID_KSIEGOWANIA_ALT", p_.pID_KSIEGOWANIA},
-                                 {"@KONTO", p_.pKONTO},
-                                 {"@KWOTA_WN", p_.pKWOTA_WN},
-                                 {"@KWOTA_MA", p_.pKWOTA_MA},
-                                 {"@MPK", p_.pMPK},
-                                 {"@KOMENTARZ", p_.pKOMENTARZ},
-                                 {"@WYROZNIK", p_.pWYROZNIK},
-                                 {"@TRANSAKCJA", p_.pTRANSAKCJA},
-                                 {"@KOREKTA", p_.pKOREKTA},
-                                 {"@TERMIN_ZAPLATY", Value(p_.pTERMIN_ZAPLATY)},
-                                 {"@DATA_WYSTAWIENIA", Value(p_.pDATA_WYSTAWIENIA)},
-                                 {"@AUTO", "N"}})
-            .execProc();
+        DodajKsiegowanieBA(m_, idDokumentu_,
+                           {.idKsiegowaniaAlt = Value(p_.pID_KSIEGOWANIA),
+                            .konto = Value(p_.pKONTO),
+                            .kwotaWn = Value(p_.pKWOTA_WN),
+                            .kwotaMa = Value(p_.pKWOTA_MA),
+                            .mpk = Value(p_.pMPK),
+                            .komentarz = Value(p_.pKOMENTARZ),
+                            .wyroznik = Value(p_.pWYROZNIK),
+                            .transakcja = Value(p_.pTRANSAKCJA),
+                            .korekta = Value(p_.pKOREKTA),
+                            .terminZaplaty = Value(p_.pTERMIN_ZAPLATY),
+                            .dataWystawienia = Value(p_.pDATA_WYSTAWIENIA)});
         service::UstawParametry(m_.sp("spDodajKluczeObce"), {{"@ID_KLUCZ_OBCY", p_.pID_KSIEGOWANIA},
                                                              {"@ID_REJESTRU_ALT", p_.pID_KSIEGOWANIA},
                                                              {"@MPZ", p_.pMPZ},

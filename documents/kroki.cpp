@@ -14,6 +14,24 @@ Value ZwrocIdMpz(service::TKsiegowanie& m, std::int32_t idFirmy, const std::stri
     return sp.param("@ID_MPZ");
 }
 
+void DodajKsiegowanieBA(service::TKsiegowanie& m, const Value& idDokumentuAlt, const KsiegowanieBA& k) {
+    service::UstawParametry(m.sp("spDodajKsiegowanie_BA_3_0_0"),
+                            {{"@ID_DOKUMENTU_ALT", idDokumentuAlt},
+                             {"@ID_KSIEGOWANIA_ALT", k.idKsiegowaniaAlt},
+                             {"@KONTO", k.konto},
+                             {"@KWOTA_WN", k.kwotaWn},
+                             {"@KWOTA_MA", k.kwotaMa},
+                             {"@MPK", k.mpk},
+                             {"@KOMENTARZ", k.komentarz},
+                             {"@WYROZNIK", k.wyroznik},
+                             {"@TRANSAKCJA", k.transakcja},
+                             {"@KOREKTA", k.korekta},
+                             {"@TERMIN_ZAPLATY", k.terminZaplaty},
+                             {"@DATA_WYSTAWIENIA", k.dataWystawienia},
+                             {"@AUTO", k.znacznikAuto}})
+        .execProc();
+}
+
 void ZakonczKroki(service::TKsiegowanie& m, const KoniecKroku& k, std::string& pblad, std::int32_t& wynik,
                   const std::string& kontekst) {
     wynik = k.wynik;
@@ -23,15 +41,34 @@ void ZakonczKroki(service::TKsiegowanie& m, const KoniecKroku& k, std::string& p
 }
 
 void PoZalogowaniu(service::TKsiegowanie& m, const std::string& login, std::string& pblad, const std::string& kontekst,
-                   const std::function<void()>& kroki) {
+                   const std::function<void()>& kroki, const std::function<void()>& blokKoncowy) {
     if (!service::ZalogujDoMetody(m, login, pblad, kontekst)) return;
+    auto koniec = [&] {
+        if (blokKoncowy) blokKoncowy();
+        m.ZamknijPolaczenie();
+    };
     try {
         kroki();
     } catch (...) {
-        m.ZamknijPolaczenie();
+        koniec();
         throw;
     }
-    m.ZamknijPolaczenie();
+    koniec();
+}
+
+void WykonajKrokiMetody(service::TKsiegowanie& m, const std::string& login, std::string& pblad, std::int32_t& wynik,
+                        const std::string& kontekst, const std::function<void()>& kroki) {
+    pblad.clear();
+    wynik = service::WynikBlad;
+    PoZalogowaniu(m, login, pblad, kontekst, [&] {
+        std::u16string bladWersji;
+        if (service::SprawdzWersjeVAMFK(m, login, bladWersji) != 0) return;
+        try {
+            kroki();
+        } catch (const KoniecKroku& k) {
+            ZakonczKroki(m, k, pblad, wynik, kontekst);
+        }
+    });
 }
 
 void SprawdzSymbolDokumentu(service::TKsiegowanie& m, std::int32_t idFirmy, const std::string& symbol,

@@ -51,9 +51,17 @@ void ZakonczKroki(service::TKsiegowanie& m, const KoniecKroku& k, std::string& p
                   const std::string& kontekst);
 
 // The login at the start of a method and the connection closed after the
-// steps, also when they raise; nothing runs when the login fails.
+// steps, also when they raise, with the method's own final block (when
+// given) just before; nothing runs when the login fails.
 void PoZalogowaniu(service::TKsiegowanie& m, const std::string& login, std::string& pblad, const std::string& kontekst,
-                   const std::function<void()>& kroki);
+                   const std::function<void()>& kroki, const std::function<void()>& blokKoncowy = {});
+
+// The whole run of a step body: pblad emptied and wynik -1, the login,
+// the version check, then the steps, whose end a KoniecKroku gives
+// (ZakonczKroki); the connection is closed after them. The steps set
+// wynik when they succeed.
+void WykonajKrokiMetody(service::TKsiegowanie& m, const std::string& login, std::string& pblad, std::int32_t& wynik,
+                        const std::string& kontekst, const std::function<void()>& kroki);
 
 // A field read the way the platform's fields answer: Null as empty text.
 inline std::string tekstPola(const datasets::TClientDataSet& ds, std::string_view pole) {
@@ -81,6 +89,17 @@ void WykonajIZwroc(const Wyjscia& wy, Praca&& praca) {
 // The identifier API_ZWROC_ID_MPZ answers for a profit- or cost-centre
 // symbol (Null when there is none); a database failure is raised.
 Value ZwrocIdMpz(service::TKsiegowanie& m, std::int32_t idFirmy, const std::string& symbol);
+
+// One posting of API_DODAJ_KSIEGOWANIE_BA (spDodajKsiegowanie_BA_3_0_0)
+// into a document, its values sent as they are (Null stays Null);
+// @ID_KSIEGOWANIA_RK and @ID_KLUCZ_OBCY go Null. No transaction commands:
+// the caller's transaction holds it.
+struct KsiegowanieBA {
+    Value idKsiegowaniaAlt, konto, kwotaWn, kwotaMa, mpk, komentarz, wyroznik, transakcja, korekta, terminZaplaty,
+        dataWystawienia;
+    const char* znacznikAuto = "N";
+};
+void DodajKsiegowanieBA(service::TKsiegowanie& m, const Value& idDokumentuAlt, const KsiegowanieBA& k);
 
 // The document dictionary's verdict on a symbol for a document type: ends
 // the call with the dictionary's texts when the symbol is missing or of

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/ado/param_values.h"
 #include "service/katalog/tabela_procedur.h"
@@ -80,12 +81,15 @@ public:
         auto limit = Liczba(pola[2]);
         if (!limit) Blad("invalid time-out '" + std::string(pola[2]) + "'");
         k.limitCzasu = *limit;
-        k.parametry.push_back(ado::returnValueParam());
+        std::vector<ado::ParamSpec> lista;
         try {
-            for (auto& p : ado::parseParamList(pola[3])) k.parametry.push_back(std::move(p));
+            lista = ado::parseParamList(pola[3]);
         } catch (const std::invalid_argument& e) {
             Blad(e.what());
         }
+        k.parametry.reserve(lista.size() + 1);
+        k.parametry.push_back(ado::returnValueParam());
+        for (auto& p : lista) k.parametry.push_back(std::move(p));
         bool saWiersze = false, bylNiewywolywany = false;
         for (std::size_t i = 4; i < pola.size(); ++i) {
             if (ZaczynaSieOd(pola[i], "rows:") && !saWiersze) {
@@ -129,16 +133,15 @@ private:
         return f;
     }
 
-    // Parameter names are compared as the database compares them, without case.
+    // Parameter names are compared as the database compares them, without
+    // case; each name is folded once (the catalogue is read at every start).
     static void SprawdzPowtorzenia(const KomponentProcedury& k) {
-        for (std::size_t i = 0; i < k.parametry.size(); ++i)
-            for (std::size_t j = 0; j < i; ++j)
-                if (BezWielkosciLiter(k.parametry[i].name) == BezWielkosciLiter(k.parametry[j].name))
-                    Blad("parameter " + k.parametry[i].name + " listed twice");
-        for (std::size_t i = 0; i < k.wiersze.size(); ++i)
-            for (std::size_t j = 0; j < i; ++j)
-                if (BezWielkosciLiter(k.wiersze[i].name) == BezWielkosciLiter(k.wiersze[j].name))
-                    Blad("row field " + k.wiersze[i].name + " listed twice");
+        std::unordered_set<std::string> nazwy;
+        for (const auto& p : k.parametry)
+            if (!nazwy.insert(BezWielkosciLiter(p.name)).second) Blad("parameter " + p.name + " listed twice");
+        nazwy.clear();
+        for (const auto& w : k.wiersze)
+            if (!nazwy.insert(BezWielkosciLiter(w.name)).second) Blad("row field " + w.name + " listed twice");
     }
 };
 

@@ -277,5 +277,83 @@ TEST_F(Refusals, ACashReportWhoseTotalLeavesTheAmountRangeIsRefusedWhole) {
               "");
 }
 
+// A compensation document is deleted or zeroed only when it is a DP
+// document of an open month: a document of another type, or of a closed
+// month, is refused and keeps its postings and links. An identifier no
+// document has is nothing to delete; zeroing it is refused.
+TEST_F(Refusals, ACompensationDocumentIsDeletedOrZeroedOnlyAsDPOfAnOpenMonth) {
+    const char* const kPosting = "{A0000000-0000-4000-8000-0000000000C1}";
+    auto book = [&](const char* type) {
+        Args document = accountingDocument(Value(3));
+        for (auto& [name, value] : document)
+            if (std::string(name) == "@TYP_DOKUMENTU" || std::string(name) == "@SYMBOL_DOKUMENTU") value = Value(type);
+        ASSERT_EQ(call("API_DODAJ_DOKUMENT_KSIEGOWY_NR_OBCY", document), "");
+        ASSERT_EQ(call("API_DODAJ_KSIEGOWANIE_BA", {{"@ID_DOKUMENTU_ALT", Value(kDocument)},
+                                                   {"@ID_KSIEGOWANIA_ALT", Value(kPosting)},
+                                                   {"@KONTO", Value("201-1")},
+                                                   {"@KWOTA_WN", Value(Currency::fromScaled(10000))},
+                                                   {"@AUTO", Value("R")}}),
+                  "");
+        ASSERT_EQ(call("API_POWIAZANIA_KOMPENSAT", {{"@ID_KOMPENSATY", Value(kPosting)},
+                                                   {"@ID_KLUCZ_OBCY", Value(kKey)},
+                                                   {"@ID_DOKUMENTU_ALT", Value(kDocument)},
+                                                   {"@ID_OPERACJI", Value(kDocument)}}),
+                  "");
+    };
+    const std::string doc = std::string("Dokument księgowy ") + kDocument;
+    struct Case {
+        const char* type;
+        bool closed;
+        const char* procedure;
+        const char* parameter;
+        std::string error;
+    } cases[] = {
+        {"DP", true, "USUN_DOKUMENT", "@ID_DOKUMENTU_ALT", doc + " należy do zamkniętego miesiąca i nie może zostać usunięty"},
+        {"DP", true, "API_ZERUJ_DOKUMENT", "@P_ID_DOKUMENTU_ALT",
+         doc + " należy do zamkniętego miesiąca i nie może zostać wyzerowany"},
+        {"WB", false, "USUN_DOKUMENT", "@ID_DOKUMENTU_ALT", doc + " nie jest dokumentem typu DP (WB) i nie może zostać usunięty"},
+        {"WB", false, "API_ZERUJ_DOKUMENT", "@P_ID_DOKUMENTU_ALT",
+         doc + " nie jest dokumentem typu DP (WB) i nie może zostać wyzerowany"},
+        {"WB", true, "USUN_DOKUMENT", "@ID_DOKUMENTU_ALT", doc + " nie jest dokumentem typu DP (WB) i nie może zostać usunięty"},
+    };
+    auto kept = [&] {
+        return std::vector<std::int64_t>{control().count("dok_ksieg"), control().count("ksiegowania"),
+                                         control().count("powiazania_kompensat"),
+                                         control().query("SELECT sum(kwota_wn) FROM ksiegowania").rows.at(0).at(0).asInt()};
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.procedure) + " " + c.type + (c.closed ? " closed" : " open"));
+        book(c.type);
+        control().exec(std::string("UPDATE rok_miesiace SET zamkniety = ") + (c.closed ? "1" : "0") +
+                       " WHERE id_rok = 1 AND miesiac = 3");
+        EXPECT_EQ(call(c.procedure, {{c.parameter, Value(kDocument)}}), c.error);
+        EXPECT_EQ(kept(), (std::vector<std::int64_t>{1, 1, 1, 10000}));
+        control().exec("UPDATE rok_miesiace SET zamkniety = 0");
+        control().exec("UPDATE dok_ksieg SET typ = 'DP'");
+        EXPECT_EQ(call("USUN_DOKUMENT", {{"@ID_DOKUMENTU_ALT", Value(kDocument)}}), "");
+        EXPECT_EQ(control().count("dok_ksieg"), 0);
+        EXPECT_EQ(control().count("ksiegowania"), 0);
+        EXPECT_EQ(control().count("powiazania_kompensat"), 0);
+    }
+    // Zeroing an open DP document keeps its postings at 0 and drops its links.
+    book("DP");
+    EXPECT_EQ(call("API_ZERUJ_DOKUMENT", {{"@P_ID_DOKUMENTU_ALT", Value(kDocument)}}), "");
+    EXPECT_EQ(kept(), (std::vector<std::int64_t>{1, 1, 0, 0}));
+    EXPECT_EQ(call("USUN_DOKUMENT", {{"@ID_DOKUMENTU_ALT", Value(kDocument)}}), "");
+    // Nothing there: nothing to delete, nothing to zero.
+    EXPECT_EQ(call("USUN_DOKUMENT", {{"@ID_DOKUMENTU_ALT", Value(kDocument)}}), "");
+    EXPECT_EQ(call("API_ZERUJ_DOKUMENT", {{"@P_ID_DOKUMENTU_ALT", Value(kDocument)}}),
+              std::string("Nie odnaleziono dokumentu księgowego ") + kDocument);
+    // A link needs its posting in the document named, and the invoice's key.
+    EXPECT_EQ(call("API_POWIAZANIA_KOMPENSAT", {{"@ID_KOMPENSATY", Value(kPosting)},
+                                               {"@ID_KLUCZ_OBCY", Value(kKey)},
+                                               {"@ID_DOKUMENTU_ALT", Value(kDocument)}}),
+              std::string("Nie odnaleziono księgowania kompensaty ") + kPosting + " w dokumencie " + kDocument);
+    EXPECT_EQ(call("API_POWIAZANIA_KOMPENSAT", {{"@ID_KOMPENSATY", Value(kPosting)},
+                                               {"@ID_DOKUMENTU_ALT", Value(kDocument)}}),
+              "Klucz obcy kompensowanej faktury jest wymagany");
+    nothingWritten();
+}
+
 }  // namespace
 }  // namespace dravolen::accountingdb

@@ -3,6 +3,7 @@
 // in one transaction.
 #include "documents/bilans_otwarcia.h"
 #include "tests/dokumenty/dokumenty_fixture.h"
+#include "tests/support/dziennik.h"
 
 namespace dravolen::testing {
 namespace {
@@ -154,6 +155,55 @@ TEST_F(BilansOtwarcia, ANewMonthGetsItsDocumentAndThePostingWithItsKey) {
                   {Value(kZapis)}),
               1);
     EXPECT_EQ(klucze(), 1);
+}
+
+// The month's document found: call by call and parameter by parameter, no
+// header, the posting and its key in the month's document.
+TEST_F(BilansOtwarcia, TheJournalOfAPostingInTheMonthsDocument) {
+    ASSERT_EQ(dodaj(argumenty("{B0000001-0000-4000-8000-0000000000B1}")).wynik, 0);
+    const auto dokument = control().query("SELECT id_dokumentu_alt FROM dok_ksieg WHERE typ = 'BO'").rows;
+    ASSERT_EQ(dokument.size(), 1u);
+    const std::string id = dokument[0][0].asString();
+    control().clear();
+    Wywolanie w = dodaj(argumenty());
+    ASSERT_EQ(w.wynik, 0) << w.blad;
+    auto mpz = [](const char* symbol) {
+        return WywolanieDziennika{"API_ZWROC_ID_MPZ", {{"@ID_FIRMY", "1"}, {"@MPZ", symbol}, {"@ID_MPZ", "NULL"}}};
+    };
+    porownajZDziennikiem(
+        wywolaniaProcedur(control()),
+        {mpz("MPZ1"),
+         {"API_SPRAWDZ_DOKUMENT_SLOWNIK", {{"@TYP_DOKUMENTU", "BO"}, {"@SYMBOL_DOKUMENTU", "BO"}, {"@ID_FIRMY", "1"}}},
+         mpz("MPK1"),
+         {"SPRAWDZ_UTWORZ_KONTO",
+          {{"@PID_FIRMY", "1"}, {"@PKONTO", "201-1"}, {"@PROK", "2026"}, {"@PMIESIAC", "3"}, {"@PID_ROK", "NULL"},
+           {"@PID_KONTA", "NULL"}}},
+         {"API_ZWROC_DOKUMENT_NR_OBCY",
+          {{"@ID_FIRMY", "1"}, {"@ID_MPZ", "1"}, {"@SYMBOL_DOKUMENTU", "BO"}, {"@DATA_WYSTAWIENIA", "2026-03-01"},
+           {"@ROK", "2026"}, {"@MIESIAC", "3"}, {"@NR_OBCY", "2026-03"}, {"@ID_DOKUMENTU_ALT", "NULL"},
+           {"@ILOSC", "NULL"}}},
+         {"API_SPRAWDZ_ZAPISY",
+          {{"@PID_DOKUMENTU_ALT", id}, {"@PID_KSIEGOWANIA_ALT", kZapis}, {"@PKONTO", "201-1"}, {"@PMPK", "MPK1"},
+           {"@PKWOTA_WN", "125"}, {"@PKWOTA_MA", "0"}, {"@PKOMENTARZ", "saldo otwarcia"}, {"@PWYROZNIK", "B"},
+           {"@PTRANSAKCJA", "BO/1"}, {"@PKOREKTA", "K"}, {"@PTERMIN_ZAPLATY", "2026-04-30"},
+           {"@PDATA_WYSTAWIENIA", "2026-03-15"}, {"@PNIE_ODNALEZIONO_DOKUMENTU", ""},
+           {"@PNIE_ODNALEZIONO_KSIEGOWANIA", ""}, {"@PNIEZGODNE_KSIEGOWANIE", ""}}},
+         {"API_DODAJ_KSIEGOWANIE_BA",
+          {{"@ID_DOKUMENTU_ALT", id}, {"@ID_KSIEGOWANIA_ALT", kZapis}, {"@KONTO", "201-1"}, {"@KWOTA_WN", "125"},
+           {"@KWOTA_MA", "0"}, {"@MPK", "MPK1"}, {"@KOMENTARZ", "saldo otwarcia"}, {"@WYROZNIK", "B"},
+           {"@TRANSAKCJA", "BO/1"}, {"@KOREKTA", "K"}, {"@TERMIN_ZAPLATY", "2026-04-30"},
+           {"@DATA_WYSTAWIENIA", "2026-03-15"}, {"@ID_KSIEGOWANIA_RK", "NULL"}, {"@ID_KLUCZ_OBCY", "NULL"},
+           {"@AUTO", "N"}}},
+         {"API_DODAJ_KLUCZE_OBCE",
+          {{"@ID_KLUCZ_OBCY", kZapis}, {"@ID_REJESTRU_ALT", kZapis}, {"@ID_KSIEGOWANIA_ALT", "NULL"}, {"@MPZ", "MPZ1"},
+           {"@ID_FIRMY", "1"}}}});
+    // The account and the posting with its key, each in one transaction of its own.
+    std::vector<std::string> ops;
+    for (const auto& op : transakcje())
+        if (op != "NONE") ops.push_back(op);
+    EXPECT_EQ(ops, (std::vector<std::string>{"BEGIN", "COMMIT", "BEGIN", "COMMIT"}));
+    EXPECT_EQ(transakcjeDziennika(control()).najwiecejWywolan, 2);
+    EXPECT_EQ(dokumentyBO(), 1);
 }
 
 TEST_F(BilansOtwarcia, TheExternalNumberGathersAMonthAndSeparatesTheNext) {

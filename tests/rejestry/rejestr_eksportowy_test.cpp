@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "accountingdb/schema.h"
 #include "service/sprawdzenia.h"
+#include "accountingdb/schema.h"
 #include "tests/rejestry/eksport_fixture.h"
 
 using dravolen::Currency;
@@ -457,7 +459,7 @@ TEST_F(RejestrEksportowy, FileOfAnEarlierSchemaTakesExportRegisters) {
     EXPECT_EQ(o.blad, "");
     EXPECT_EQ(o.wynik, 0);
     EXPECT_EQ(ile("SELECT count(*) FROM rejestry_sprzedazy WHERE rodzaj = 'RSE' AND data_potw_odprawy IS NOT NULL"), 1);
-    EXPECT_EQ(ile("SELECT max(wersja) FROM schemat"), 5);
+    EXPECT_EQ(ile("SELECT max(wersja) FROM schemat"), dravolen::accountingdb::kSchemaVersion);
 }
 
 }  // namespace
