@@ -16,11 +16,13 @@ namespace {
 // cost centre, a few accounts, document and register dictionaries and one
 // accounting user. Texts are UTF-8 here, as SQLite keeps them.
 constexpr const char* kDemo = R"sql(
-INSERT INTO firmy (id_firmy, nazwa) VALUES (1, 'Hurtownia Demonstracyjna Sp. z o.o.');
+INSERT INTO firmy (id_firmy, nazwa, id_firmy_alt)
+  VALUES (1, 'Hurtownia Demonstracyjna Sp. z o.o.', '{F1A00001-0000-4000-8000-000000000001}');
 INSERT INTO rok (id_rok, id_firmy, rok) VALUES (1, 1, 2026);
 INSERT INTO rok_miesiace (id_rok, miesiac)
   VALUES (1, 1), (1, 2), (1, 3), (1, 4), (1, 5), (1, 6), (1, 7), (1, 8), (1, 9), (1, 10), (1, 11), (1, 12);
-INSERT INTO mpz (id_mpz, id_firmy, symbol, nazwa) VALUES (1, 1, 'MPZ1', 'Centrala');
+INSERT INTO mpz (id_mpz, id_firmy, symbol, nazwa, id_mpz_alt)
+  VALUES (1, 1, 'MPZ1', 'Centrala', '{3F2A0001-0000-4000-8000-000000000001}');
 INSERT INTO mpk (id_mpk, id_firmy, symbol, nazwa) VALUES (1, 1, 'MPK1', 'Dział sprzedaży');
 INSERT INTO konta (id_firmy, id_rok, konto, nazwa) VALUES
   (1, 1, '201-1', 'Rozrachunki z odbiorcami krajowymi'),

@@ -1,6 +1,6 @@
 #pragma once
 // Technical-login passwords as the embedded database keeps them: salted
-// and stretched with PBKDF2-HMAC-SHA256 (OpenSSL's), never in the clear.
+// and stretched with PBKDF2-HMAC-SHA256 (over OpenSSL's SHA-256), never in the clear.
 #include <array>
 #include <cstdint>
 #include <string>

@@ -18,9 +18,12 @@ CREATE TABLE IF NOT EXISTS schemat (
   -- fixtures): recorded once when the file is made.
   rodzaj TEXT NOT NULL DEFAULT 'produkcyjna' CHECK (rodzaj IN ('produkcyjna', 'testowa'))
 );
+-- Companies and profit centres carry a GUID (id_firmy_alt, id_mpz_alt) by
+-- which a caller may name them instead of their ids.
 CREATE TABLE IF NOT EXISTS firmy (
   id_firmy INTEGER PRIMARY KEY,
-  nazwa TEXT NOT NULL COLLATE PL_CI
+  nazwa TEXT NOT NULL COLLATE PL_CI,
+  id_firmy_alt TEXT
 );
 CREATE TABLE IF NOT EXISTS rok (
   id_rok INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -39,6 +42,7 @@ CREATE TABLE IF NOT EXISTS mpz (
   id_firmy INTEGER NOT NULL REFERENCES firmy(id_firmy),
   symbol TEXT NOT NULL COLLATE PL_CI,
   nazwa TEXT COLLATE PL_CI,
+  id_mpz_alt TEXT,
   UNIQUE (id_firmy, symbol)
 );
 CREATE TABLE IF NOT EXISTS mpk (
@@ -819,17 +823,21 @@ std::string totalTriggers() {
            " DELETE FROM sumy_dokumentow WHERE id_dokumentu = OLD.id_dokumentu; END;";
 }
 
+// A column that a file made before it lacks, added in place.
+void addMissingColumn(Db& db, const char* table, const char* column, const char* type) {
+    Stmt has(db, std::string("SELECT count(*) FROM pragma_table_info('") + table + "') WHERE name = ?");
+    has.bind(1, Value(column));
+    if (has.step() && has.integer(0) == 0)
+        db.exec(std::string("ALTER TABLE ") + table + " ADD COLUMN " + column + " " + type);
+}
+
 // A file made before version 5: its sales-register table gets the export
 // register's two dates and takes the kind RSE. Widening a CHECK leaves every
 // stored row valid, so the table's definition is changed in place (the
 // procedure SQLite documents for it) instead of being copied.
 void takeExportRegisters(Db& db) {
-    for (const char* column : {"data_odprawy_celnej", "data_potw_odprawy"}) {
-        Stmt has(db, "SELECT count(*) FROM pragma_table_info('rejestry_sprzedazy') WHERE name = ?");
-        has.bind(1, Value(column));
-        if (has.step() && has.integer(0) == 0)
-            db.exec(std::string("ALTER TABLE rejestry_sprzedazy ADD COLUMN ") + column + " REAL");
-    }
+    for (const char* column : {"data_odprawy_celnej", "data_potw_odprawy"})
+        addMissingColumn(db, "rejestry_sprzedazy", column, "REAL");
     Stmt version(db, "PRAGMA schema_version");
     version.step();
     const std::int64_t schema = version.integer(0);
@@ -838,6 +846,15 @@ void takeExportRegisters(Db& db) {
             " 'CHECK (rodzaj IN (''RS'', ''RSW'', ''RSE''))') WHERE type = 'table' AND name = 'rejestry_sprzedazy'");
     db.exec("PRAGMA schema_version = " + std::to_string(schema + 1));
     db.exec("PRAGMA writable_schema = OFF");
+}
+
+// The GUIDs of companies and profit centres (from version 7), unique where
+// given; a file made before has them Null until someone fills them in.
+void takeCompanyAndCentreGuids(Db& db) {
+    addMissingColumn(db, "firmy", "id_firmy_alt", "TEXT");
+    addMissingColumn(db, "mpz", "id_mpz_alt", "TEXT");
+    db.exec("CREATE UNIQUE INDEX IF NOT EXISTS firmy_alt ON firmy (id_firmy_alt);"
+            "CREATE UNIQUE INDEX IF NOT EXISTS mpz_alt ON mpz (id_mpz_alt);");
 }
 
 }  // namespace
@@ -853,6 +870,7 @@ void applySchema(Db& db, DatabaseKind kind) {
             db.exec("INSERT OR REPLACE INTO sumy_dokumentow (id_dokumentu, suma_wn, suma_ma)"
                     " SELECT id_dokumentu, sum(kwota_wn), sum(kwota_ma) FROM ksiegowania GROUP BY id_dokumentu");
         if (before >= 2 && before < 5) takeExportRegisters(db);
+        takeCompanyAndCentreGuids(db);
         if (kind == DatabaseKind::Test) db.exec(kTestTables);
         db.exec("DELETE FROM schemat");
         Stmt version(db, "INSERT INTO schemat (wersja, rodzaj) VALUES (?, ?)");

@@ -9,7 +9,7 @@
 
 namespace dravolen::accountingdb {
 
-constexpr int kSchemaVersion = 6;
+constexpr int kSchemaVersion = 7;
 constexpr int kOldestSchemaVersion = 2;
 
 // A production database holds the bookings only; a test database also has

@@ -41,15 +41,19 @@ void ZakonczKroki(service::TKsiegowanie& m, const KoniecKroku& k, std::string& p
 }
 
 void PoZalogowaniu(service::TKsiegowanie& m, const std::string& login, std::string& pblad, const std::string& kontekst,
-                   const std::function<void()>& kroki) {
+                   const std::function<void()>& kroki, const std::function<void()>& blokKoncowy) {
     if (!service::ZalogujDoMetody(m, login, pblad, kontekst)) return;
+    auto koniec = [&] {
+        if (blokKoncowy) blokKoncowy();
+        m.ZamknijPolaczenie();
+    };
     try {
         kroki();
     } catch (...) {
-        m.ZamknijPolaczenie();
+        koniec();
         throw;
     }
-    m.ZamknijPolaczenie();
+    koniec();
 }
 
 void WykonajKrokiMetody(service::TKsiegowanie& m, const std::string& login, std::string& pblad, std::int32_t& wynik,

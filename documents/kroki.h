@@ -51,9 +51,10 @@ void ZakonczKroki(service::TKsiegowanie& m, const KoniecKroku& k, std::string& p
                   const std::string& kontekst);
 
 // The login at the start of a method and the connection closed after the
-// steps, also when they raise; nothing runs when the login fails.
+// steps, also when they raise, with the method's own final block (when
+// given) just before; nothing runs when the login fails.
 void PoZalogowaniu(service::TKsiegowanie& m, const std::string& login, std::string& pblad, const std::string& kontekst,
-                   const std::function<void()>& kroki);
+                   const std::function<void()>& kroki, const std::function<void()>& blokKoncowy = {});
 
 // The whole run of a step body: pblad emptied and wynik -1, the login,
 // the version check, then the steps, whose end a KoniecKroku gives

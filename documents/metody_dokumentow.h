@@ -5,6 +5,7 @@
 #include "documents/aktualizacja_transakcji.h"
 #include "documents/bilans_otwarcia.h"
 #include "documents/dokument_magazynowy_krokowo.h"
+#include "documents/dokument_z_ksiegowaniami.h"
 #include "documents/faktury_rozliczeniowe.h"
 #include "documents/kompensaty.h"
 #include "documents/noty_opakowan.h"
@@ -51,6 +52,14 @@ DRAVOLEN_CIALO_METODY(HurtDodajBilansOtwarcia, documents::ParametryBilansuOtwarc
 // Compensations and their cancellation.
 DRAVOLEN_CIALO_METODY(HurtKompensatyDodaj, documents::ParametryKompensaty, documents::WyjsciaDokumentuMagazynowego,
                       documents::DodajKompensate, "HurtKompensatyDodaj")
+
+// Documents with postings and purchase-price corrections: one engine, a row each.
+DRAVOLEN_CIALO_METODY(HurtDokumentZKsiegowaniamiDodaj, documents::ParametryDokumentuZKsiegowaniami,
+                      documents::WyjsciaDokumentuZKsiegowaniami, documents::DodajDokumentZKsiegowaniami,
+                      documents::kDokumentZKsiegowaniami)
+DRAVOLEN_CIALO_METODY(HurtKorektyCenZakupuDodaj, documents::ParametryDokumentuZKsiegowaniami,
+                      documents::WyjsciaDokumentuZKsiegowaniami, documents::DodajDokumentZKsiegowaniami,
+                      documents::kKorektaCenZakupu)
 
 // Transaction updates of booked postings.
 DRAVOLEN_CIALO_METODY(HurtAktualizujTransakcje, documents::ParametryAktualizacjiTransakcji,

@@ -35,14 +35,7 @@ public:
         w_.wynik = service::WynikBlad;
         // Exactly "T": the note is refused at once, silently.
         if (p_.pAKTUALIZACJA == "T") return;
-        if (!service::ZalogujDoMetody(m_, p_.plogin, w_.pblad, kontekst_)) return;
-        try {
-            Kroki();
-        } catch (...) {
-            Koniec();
-            throw;
-        }
-        Koniec();
+        PoZalogowaniu(m_, p_.plogin, w_.pblad, kontekst_, [&] { Kroki(); }, [&] { Glosuj(); });
     }
 
 private:
@@ -64,9 +57,8 @@ private:
 
     // The only vote on the caller's transaction: against it, and only when
     // the note was not booked (a booked note does not doom it).
-    void Koniec() {
+    void Glosuj() {
         if (w_.wynik != service::WynikWykonano && com::objectContextIsInTransaction()) com::objectContextSetAbort();
-        m_.ZamknijPolaczenie();
     }
 
     void Przygotowanie() {

@@ -44,8 +44,7 @@ class KsiegowanieTaxFree {
           p_(p),
           w_(w),
           k_(m, w.pblad, "HurtRejestrTaxFreeDodaj"),
-          dane_{p.pID_FIRMY, p.pROK, p.pMIESIAC, p.pSYMBOL_REJESTRU, p.pSYMBOL_DOKUMENTU, p.pDATA_WYSTAWIENIA_DOK},
-          szukaj_(m, k_, dane_) {}
+          szukaj_(m, k_, p) {}
 
     void Wykonaj() {
         w_.pblad.clear();
@@ -330,7 +329,6 @@ class KsiegowanieTaxFree {
     const ParametryRejestruTaxFree& p_;
     WynikRejestru& w_;
     const service::KoniecKroku k_;
-    const DaneWyszukiwania dane_;
     const WyszukiwaniaRejestru szukaj_;
 
     // Working values of the call.

@@ -7,6 +7,7 @@
 
 #include "platform/value/value.h"
 #include "registers/wynik_rejestru.h"
+#include "service/parametry_rejestru.h"
 
 namespace dravolen::service {
 class TKsiegowanie;
@@ -14,28 +15,16 @@ class TKsiegowanie;
 
 namespace dravolen::registers {
 
-// The parameters, named as the interface names them; texts in
-// Windows-1250, the packets as the caller sent them.
-struct ParametryRejestruTaxFree {
-    std::string plogin;
+// The parameters, named as the interface names them: those of every
+// register and the tax-free register's own; texts in Windows-1250, the
+// packets as the caller sent them.
+struct ParametryRejestruTaxFree : service::RdzenParametrowRejestru {
     std::u16string_view pPozycje;
     std::u16string_view pPozycjeParagonu;
     std::string pID_REJESTRU_ALT;
     std::string pID_PARAGONU;
-    std::string pSYMBOL_DOKUMENTU;
-    std::int32_t pMIESIAC = 0;
-    std::int32_t pROK = 0;
-    DateTime pDATA_WYSTAWIENIA_DOK;
-    std::string pSYMBOL_REJESTRU;
-    std::string pMPZ;
-    std::int32_t pID_FIRMY = 0;
-    std::string pTRANSAKCJA;
     std::string pID_KONTRAHENTA;
-    std::string pKOMENTARZ;
-    DateTime pDATA_WYSTAWIENIA;
     DateTime pDATA_SPRZEDAZY;
-    Currency pKWOTA;
-    std::string pWERYFIKACJA;
     Currency pPROWIZJA_PROCENT;
     Currency pPROWIZJA_KWOTA;
     std::string pPROWIZJA_KONTO;

@@ -60,21 +60,14 @@ struct UsunietyRejestr {
     Value numer, idDokumentu, idMpz;
 };
 
-class KsiegowanieWewnetrzne {
+class KsiegowanieWewnetrzne
+    : service::SilnikKrokowy<WersjaRejestruWewnetrznego, ParametryRejestruWewnetrznego, WynikRejestru> {
   public:
     KsiegowanieWewnetrzne(service::TKsiegowanie& m, const WersjaRejestruWewnetrznego& wersja,
                           const ParametryRejestruWewnetrznego& p, WynikRejestru& w)
-        : m_(m),
-          v_(wersja),
-          p_(p),
-          w_(w),
-          k_(m, w.pblad, wersja.kontekst),
-          dane_{p.pID_FIRMY, p.pROK, p.pMIESIAC, p.pSYMBOL_REJESTRU, p.pSYMBOL_DOKUMENTU, p.pDATA_WYSTAWIENIA_DOK},
-          szukaj_(m, k_, dane_) {}
+        : SilnikKrokowy(m, wersja, p, w), k_(m, w.pblad, wersja.kontekst), szukaj_(m, k_, p) {}
 
     void Wykonaj() {
-        w_.pblad.clear();
-        w_.wynik = service::WynikBlad;
         w_.pID_DOKUMENTU_ALT = p_.pID_DOKUMENTU_ALT;
         if (!IdentyfikatorRejestru(k_, p_.pID_REJESTRU_ALT)) return;
         if (!service::ZalogujLubZglos(m_, p_.plogin, v_.kontekst, w_.pblad)) return;
@@ -416,12 +409,7 @@ class KsiegowanieWewnetrzne {
 
     void BlokKoncowy() { m_.ZamknijPolaczenie(); }
 
-    service::TKsiegowanie& m_;
-    const WersjaRejestruWewnetrznego& v_;
-    const ParametryRejestruWewnetrznego& p_;
-    WynikRejestru& w_;
     const service::KoniecKroku k_;
-    const DaneWyszukiwania dane_;
     const WyszukiwaniaRejestru szukaj_;
 
     // Working values of the call.

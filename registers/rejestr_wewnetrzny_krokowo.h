@@ -9,6 +9,7 @@
 
 #include "platform/value/value.h"
 #include "registers/wynik_rejestru.h"
+#include "service/parametry_rejestru.h"
 
 namespace dravolen::service {
 class TKsiegowanie;
@@ -35,31 +36,19 @@ extern const WersjaRejestruWewnetrznego kWewnetrzny_1;
 extern const WersjaRejestruWewnetrznego kWewnetrzny_11_4_0;
 extern const WersjaRejestruWewnetrznego kWewnetrzny_13_4_0;
 
-// The parameters of every version, named as the interface names them;
-// texts in Windows-1250, the packet as the caller sent it.
-struct ParametryRejestruWewnetrznego {
-    std::string plogin;
+// The parameters of every version, named as the interface names them:
+// those of every register and the internal register's own; texts in
+// Windows-1250, the packet as the caller sent it.
+struct ParametryRejestruWewnetrznego : service::RdzenParametrowRejestru {
     std::u16string_view pPozycje;
     std::string pRODZAJ;
     std::string pID_REJESTRU_ALT;
     Value pID_DOKUMENTU_ALT;
     Value pID_KLUCZ_OBCY;
-    std::string pSYMBOL_DOKUMENTU;
-    std::int32_t pMIESIAC = 0;
-    std::int32_t pROK = 0;
-    DateTime pDATA_WYSTAWIENIA_DOK;
-    std::string pSYMBOL_REJESTRU;
-    std::string pMPZ;
-    std::int32_t pID_FIRMY = 0;
-    std::string pTRANSAKCJA;
     std::string pWYROZNIK;
     Value pKOREKTA;
     std::string pID_KONTRAHENTA;
-    std::string pKOMENTARZ;
-    DateTime pDATA_WYSTAWIENIA;
     DateTime pDATA_SPRZEDAZY;
-    Currency pKWOTA;
-    std::string pWERYFIKACJA;
     std::string pAKTUALIZUJ;
     std::string pID_REJESTRU_ZAKUPU;
 };

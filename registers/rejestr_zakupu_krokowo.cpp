@@ -125,7 +125,7 @@ class KsiegowanieZakupu
 
     // The answer's document holds the caller's value (the method sets it).
     void Wykonaj() {
-        if (!Logowanie()) return;
+        if (!service::ZalogujDoMetody(m_, p_.plogin, w_.pblad, v_.kontekst)) return;
         service::WykonajKroki(*this, Kroki(), &KsiegowanieZakupu::BlokKoncowy);
     }
 
@@ -160,35 +160,12 @@ class KsiegowanieZakupu
         return kroki;
     }
 
-    // --- how a step ends
-    bool Koniec(const std::string& tekst) {
-        w_.pblad = tekst;
-        service::ZapiszLog(tekst, v_.kontekst);
-        return false;
-    }
-    bool KoniecZapisu(const std::string& tekst) {
-        w_.pblad = tekst;
-        m_.WycofajTransakcje();
-        service::ZapiszLog(tekst, v_.kontekst);
-        return false;
-    }
-
     bool jestRZK() const { return rodzaj_ == "RZK"; }
     const std::string& idRejestru() const { return p_.pID_REJESTRU_ALT; }
     // The bank account and the transfer belong to a domestic register with a number.
     bool zRachunkiem() const { return jestRZK() && !p_.pRACHUNEK_BANKOWY.empty(); }
 
-    // --- login, dump, version check and the parameter checks
-    bool Logowanie() {
-        try {
-            m_.ZalogujUzytkownika(p_.plogin);
-            return true;
-        } catch (const std::exception& e) {
-            m_.ZamknijPolaczenie();
-            return Koniec(cp("Wystąpił błąd podczas logowania -> ") + e.what());
-        }
-    }
-
+    // --- dump, version check and the parameter checks
     void ZrzutParametrow() {
         if (!v_.zrzutParametrow || !service::flagaWlaczona(m_.Testowanie)) return;
         std::deque<std::u16string> teksty;

@@ -20,7 +20,7 @@ bool IdentyfikatorRejestru(const service::KoniecKroku& koniec, const std::string
 bool WyszukiwaniaRejestru::RokObrotowy(std::int32_t& idRok) const {
     try {
         ado::TRADOStoredProc& sp = service::UstawParametry(
-            m_.sp("spZwrocIDRok"), {{"@ID_FIRMY", d_.idFirmy}, {"@ROK", d_.rok}, {"@MIESIAC", d_.miesiac}});
+            m_.sp("spZwrocIDRok"), {{"@ID_FIRMY", d_.pID_FIRMY}, {"@ROK", d_.pROK}, {"@MIESIAC", d_.pMIESIAC}});
         sp.execProc();
         idRok = sp.param("@ID_ROK").asInt32();
         return true;
@@ -35,7 +35,7 @@ bool WyszukiwaniaRejestru::SlownikRejestrow(const std::string& rodzaj, Value& id
     try {
         // The in/out parameters get no value from the caller.
         ado::TRADOStoredProc& sp = service::UstawParametry(
-            m_.sp("spZwrocIdRejestru"), {{"@ID_FIRMY", d_.idFirmy}, {"@SYMBOL", d_.symbolRejestru}, {"@RODZAJ", rodzaj}});
+            m_.sp("spZwrocIdRejestru"), {{"@ID_FIRMY", d_.pID_FIRMY}, {"@SYMBOL", d_.pSYMBOL_REJESTRU}, {"@RODZAJ", rodzaj}});
         sp.execProc();
         idRejestruSlownik = sp.param("@ID_REJESTRU");
         ilosc = sp.param("@ILOSC").asInt32();
@@ -43,22 +43,22 @@ bool WyszukiwaniaRejestru::SlownikRejestrow(const std::string& rodzaj, Value& id
         const std::string tekst = cp("Błąd podczas odczytywania identyfikatora rejestru -> ") + e.what();
         return logowacBlad ? k_.Koniec(tekst) : k_.Odpowiedz(tekst);
     }
-    if (ilosc == 0) return k_.Koniec(cp("Nie odnaleziono w słowniku rejestru o podanym symbolu -> ") + d_.symbolRejestru);
+    if (ilosc == 0) return k_.Koniec(cp("Nie odnaleziono w słowniku rejestru o podanym symbolu -> ") + d_.pSYMBOL_REJESTRU);
     if (ilosc == 2)
         return k_.Koniec(cp("W słowniku znaleziono rejestr o podanym symbolu, ale jest niezgodny z podanym typem -> ") +
-                         d_.symbolRejestru + "," + rodzaj);
+                         d_.pSYMBOL_REJESTRU + "," + rodzaj);
     return true;
 }
 
 bool WyszukiwaniaRejestru::SlownikDokumentow(const std::string& typ) const {
     try {
-        const int odpowiedz = service::SprawdzDokumentSlownik(m_, d_.idFirmy, d_.symbolDokumentu, typ);
+        const int odpowiedz = service::SprawdzDokumentSlownik(m_, d_.pID_FIRMY, d_.pSYMBOL_DOKUMENTU, typ);
         if (odpowiedz == service::WynikSlownikaDokumentow::BrakDokumentu)
-            return k_.Koniec(cp("Nie odnaleziono w słowniku dokumentu o podanym symbolu -> ") + d_.symbolDokumentu);
+            return k_.Koniec(cp("Nie odnaleziono w słowniku dokumentu o podanym symbolu -> ") + d_.pSYMBOL_DOKUMENTU);
         if (odpowiedz == service::WynikSlownikaDokumentow::InnyTyp)
             return k_.Koniec(
                 cp("W słowniku znaleziono dokument o podanym symbolu, ale jest niezgodny z podanym typem -> ") +
-                d_.symbolDokumentu + "," + typ);
+                d_.pSYMBOL_DOKUMENTU + "," + typ);
         return true;
     } catch (const std::exception& e) {
         return k_.Koniec(cp("Błąd podczas sprawdzania symbolu dokumentu -> ") + e.what());
@@ -69,7 +69,7 @@ bool WyszukiwaniaRejestru::Centrum(const std::string& symbol, Value& id, const c
                                    bool logowacBlad) const {
     try {
         ado::TRADOStoredProc& sp =
-            service::UstawParametry(m_.sp("spZwrocIdMpz"), {{"@ID_FIRMY", d_.idFirmy}, {"@MPZ", symbol}});
+            service::UstawParametry(m_.sp("spZwrocIdMpz"), {{"@ID_FIRMY", d_.pID_FIRMY}, {"@MPZ", symbol}});
         sp.execProc();
         id = sp.param("@ID_MPZ");
     } catch (const std::exception& e) {
@@ -100,17 +100,14 @@ Value ZwrocDokumentNrObcy(service::TKsiegowanie& m, std::int32_t idFirmy, const 
 
 Value WyszukiwaniaRejestru::DokumentNrObcy(const Value& idMpz, const Value& idDokumentu, std::int32_t& ilosc) const {
     Value liczba;
-    const Value znaleziony = ZwrocDokumentNrObcy(m_, d_.idFirmy, idMpz, d_.symbolDokumentu, d_.dataWystawieniaDok,
-                                                 d_.rok, d_.miesiac, idDokumentu, liczba);
+    const Value znaleziony = ZwrocDokumentNrObcy(m_, d_.pID_FIRMY, idMpz, d_.pSYMBOL_DOKUMENTU, d_.pDATA_WYSTAWIENIA_DOK,
+                                                 d_.pROK, d_.pMIESIAC, idDokumentu, liczba);
     ilosc = liczba.asInt32();
     return znaleziony;
 }
 
 void WyszukiwaniaRejestru::NowyDokument(const Value& idDokumentu, const Value& idMpz, const std::string& typ) const {
-    service::NowyDokumentKsiegowy d;
-    d.idDokumentuAlt = idDokumentu, d.idFirmy = d_.idFirmy, d.idMpz = idMpz, d.dataWystawienia = d_.dataWystawieniaDok;
-    d.symbolDokumentu = d_.symbolDokumentu, d.typDokumentu = typ, d.rok = d_.rok, d.miesiac = d_.miesiac;
-    service::DodajDokumentKsiegowy(m_, d);
+    service::DodajDokumentKsiegowy(m_, service::DokumentRejestru(d_, idDokumentu, idMpz, typ));
 }
 
 }  // namespace dravolen::registers

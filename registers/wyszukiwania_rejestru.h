@@ -9,6 +9,7 @@
 
 #include "platform/value/value.h"
 #include "service/kroki_silnika.h"
+#include "service/parametry_rejestru.h"
 
 namespace dravolen::registers {
 
@@ -24,19 +25,12 @@ Value ZwrocDokumentNrObcy(service::TKsiegowanie& m, std::int32_t idFirmy, const 
                           const std::string& symbol, DateTime dataWystawienia, std::int32_t rok, std::int32_t miesiac,
                           const Value& idDokumentu, Value& ilosc);
 
-// The values of the call that the lookups read.
-struct DaneWyszukiwania {
-    std::int32_t idFirmy = 0;
-    std::int32_t rok = 0;
-    std::int32_t miesiac = 0;
-    std::string symbolRejestru;
-    std::string symbolDokumentu;
-    DateTime dataWystawieniaDok;
-};
-
 class WyszukiwaniaRejestru {
   public:
-    WyszukiwaniaRejestru(service::TKsiegowanie& m, const service::KoniecKroku& koniec, const DaneWyszukiwania& d)
+    // The lookups read the call's company, period, symbols and document
+    // issue date.
+    WyszukiwaniaRejestru(service::TKsiegowanie& m, const service::KoniecKroku& koniec,
+                         const service::RdzenParametrowRejestru& d)
         : m_(m), k_(koniec), d_(d) {}
 
     // ZWROC_ID_ROK; a failure is logged.
@@ -63,7 +57,7 @@ class WyszukiwaniaRejestru {
   private:
     service::TKsiegowanie& m_;
     const service::KoniecKroku& k_;
-    const DaneWyszukiwania& d_;
+    const service::RdzenParametrowRejestru& d_;
 };
 
 }  // namespace dravolen::registers

@@ -241,7 +241,7 @@ class KsiegowanieKrokowe
     void Wykonaj() {
         if (!FlagaAktualizacji()) return;
         w_.wynik = service::WynikBlad;  // step 2, result preset
-        if (!Logowanie()) return;
+        if (!service::ZalogujDoMetody(m_, p_.plogin, w_.pblad, v_.kontekst)) return;  // step 3, login
         ZrzutParametrow();
         service::WykonajKroki(*this, Kroki(), &KsiegowanieKrokowe::BlokKoncowy);
     }
@@ -280,13 +280,7 @@ class KsiegowanieKrokowe
         return kroki;
     }
 
-    // --- how a step ends
-    // The call ends with this text in pblad, logged.
-    bool Koniec(const std::string& tekst) {
-        w_.pblad = tekst;
-        service::ZapiszLog(tekst, v_.kontekst);
-        return false;
-    }
+    // --- how a step ends (Koniec: the text in pblad, logged)
     // A failed write: the text, the rollback, the import-error row when the
     // step has a code, the log line.
     bool KoniecZapisu(const std::string& tekst, std::string_view kod = {}) {
@@ -307,16 +301,6 @@ class KsiegowanieKrokowe
         if (p_.pAKTUALIZUJ == "T" || p_.pAKTUALIZUJ == "N") return true;
         w_.wynik = service::WynikBlad;
         return Koniec(cp("Parametr \"pAKTUALIZUJ\" może przyjmować wartości \"T\" lub \"N\""));
-    }
-
-    bool Logowanie() {  // step 3, login
-        try {
-            m_.ZalogujUzytkownika(p_.plogin);
-            return true;
-        } catch (const std::exception& e) {
-            m_.ZamknijPolaczenie();
-            return Koniec(cp("Wystąpił błąd podczas logowania -> ") + e.what());
-        }
     }
 
     // The parameter dump after the login, in its own guard: it never stops the call.

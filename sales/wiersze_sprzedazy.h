@@ -48,7 +48,9 @@ class WierszPozycjiSprzedazy : public WierszPakietu {
     void UstawID_MPK_VAT(const Value& id) { zapisz("ID_MPK_VAT", id); }
 };
 
-// One posting of the register (rows of pKsiegowania).
+// One posting (rows of pKsiegowania, and of the packets of the documents
+// booked with their postings, which also read the key and the cancel flag
+// and write the id and the kind of update).
 class WierszKsiegowania : public WierszPakietu {
   public:
     using WierszPakietu::WierszPakietu;
@@ -65,6 +67,12 @@ class WierszKsiegowania : public WierszPakietu {
     const Value& DATA_WYSTAWIENIA() const { return pole("DATA_WYSTAWIENIA"); }
     const Value& ID_KSIEGOWANIA_RK() const { return pole("ID_KSIEGOWANIA_RK"); }
     const Value& AUTO() const { return pole("AUTO"); }
+    const Value& ID_KLUCZ_OBCY() const { return pole("ID_KLUCZ_OBCY"); }
+    const Value& CZY_ANULOWANA() const { return pole("CZY_ANULOWANA"); }
+    const Value& RODZAJ_AKTUALIZACJI() const { return pole("RODZAJ_AKTUALIZACJI"); }
+
+    void UstawID_KSIEGOWANIA_ALT(const Value& id) { zapisz("ID_KSIEGOWANIA_ALT", id); }
+    void UstawRODZAJ_AKTUALIZACJI(const Value& rodzaj) { zapisz("RODZAJ_AKTUALIZACJI", rodzaj); }
 };
 
 // Sets a posting row filed under a caller's key on a component of

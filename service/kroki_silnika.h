@@ -37,6 +37,21 @@ class SilnikKrokowy {
     }
 
   protected:
+    // How a step ends the call: the text in the answer, logged under the
+    // version's method; after a failed write, the open transaction rolled
+    // back first. Both answer false, the end of the step list.
+    bool Koniec(const std::string& tekst) {
+        w_.pblad = tekst;
+        ZapiszLog(tekst, v_.kontekst);
+        return false;
+    }
+    bool KoniecZapisu(const std::string& tekst) {
+        w_.pblad = tekst;
+        m_.WycofajTransakcje();
+        ZapiszLog(tekst, v_.kontekst);
+        return false;
+    }
+
     TKsiegowanie& m_;
     const Wersja& v_;
     const Parametry& p_;

@@ -344,6 +344,13 @@ struct KsiegowanieWToku::Magazyn {
         ::chmod(plik.c_str(), 0600);
         sqlite3_busy_timeout(db, 30000);
         wykonaj("PRAGMA journal_mode=WAL");
+        // The connection is never closed (see procesu), so no close folds
+        // the log back into the file, and the next process to open the
+        // store reads the whole log: a checkpoint every few postings keeps
+        // it short, and the log is cut back to that length when it starts
+        // over.
+        wykonaj("PRAGMA wal_autocheckpoint=64");
+        wykonaj("PRAGMA journal_size_limit=524288");
         // Against a database server every change of the record reaches the
         // disk before the posting's next write there. The embedded database
         // keeps its own commits as the write-ahead log's NORMAL mode does

@@ -28,7 +28,7 @@ ado::TRADOStoredProc& UstawNaglowekRejestru(ado::TRADOStoredProc& sp, const Para
     return sp;
 }
 
-NowyDokumentKsiegowy DokumentRejestru(const ParametryRejestru& p, const Value& idDokumentu, const Value& idMpz,
+NowyDokumentKsiegowy DokumentRejestru(const RdzenParametrowRejestru& p, const Value& idDokumentu, const Value& idMpz,
                                       const std::string& typ) {
     NowyDokumentKsiegowy d;
     d.idDokumentuAlt = idDokumentu;

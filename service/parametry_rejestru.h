@@ -1,7 +1,7 @@
 #pragma once
 // What the step-by-step register postings of the sales, export and
-// purchase families share: the parameters every one of their methods has,
-// the answer of the sales-type registers (RS, RSW, RSE), and the inputs
+// purchase families share: the parameters every one of their methods has
+// (and those of every register method), the answer of the sales-type registers (RS, RSW, RSE), and the inputs
 // that their header, position and new-document components take alike. An
 // engine sets what its family adds on top of these.
 #include <cstdint>
@@ -17,29 +17,34 @@
 
 namespace dravolen::service {
 
-// The parameters of every register method of these families, named as the
-// interface names them (a family's record derives from it and is filled by
-// name); texts in Windows-1250.
-struct ParametryRejestru {
+// The parameters that every register method has (the internal and
+// tax-free registers' too), named as the interface names them: a family's
+// record derives from it and is filled by name. Texts in Windows-1250.
+struct RdzenParametrowRejestru {
     std::string plogin;
-    std::string pTYP_DOKUMENTU;
     std::string pSYMBOL_DOKUMENTU;
     std::int32_t pMIESIAC = 0;
     std::int32_t pROK = 0;
     DateTime pDATA_WYSTAWIENIA_DOK;
     std::string pSYMBOL_REJESTRU;
     std::string pMPZ;
-    std::string pMPK;
     std::int32_t pID_FIRMY = 0;
     std::string pTRANSAKCJA;
+    std::string pKOMENTARZ;
+    DateTime pDATA_WYSTAWIENIA;
+    Currency pKWOTA;
+    std::string pWERYFIKACJA;
+};
+
+// What the register methods of the sales, export and purchase families add
+// to them all.
+struct ParametryRejestru : RdzenParametrowRejestru {
+    std::string pTYP_DOKUMENTU;
+    std::string pMPK;
     std::string pWYROZNIK;
     Value pKOREKTA;
     std::string pKONTO;
-    std::string pKOMENTARZ;
-    DateTime pDATA_WYSTAWIENIA;
     DateTime pTERMIN_ZAPLATY;
-    Currency pKWOTA;
-    std::string pWERYFIKACJA;
     std::string pAKTUALIZUJ;
     std::string pSPRZEDAWCA;
 };
@@ -141,7 +146,7 @@ std::pair<Currency, Currency> SumyPozycji(datasets::TClientDataSet& pozycje) {
 
 // The new accounting document of a register, of its kind, with the call's
 // company, issue date, symbol and period.
-NowyDokumentKsiegowy DokumentRejestru(const ParametryRejestru& p, const Value& idDokumentu, const Value& idMpz,
+NowyDokumentKsiegowy DokumentRejestru(const RdzenParametrowRejestru& p, const Value& idDokumentu, const Value& idMpz,
                                       const std::string& typ);
 
 // The refusal of a register posted before under the identifier with other

@@ -13,9 +13,9 @@
 #include <fstream>
 #include <limits>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "platform/com/bstr.h"
@@ -144,27 +144,57 @@ std::string textOf(const Argument& arg) {
 // break a file may end in.
 constexpr std::size_t kLongestDate = sizeof "yyyy-mm-dd hh:nn:ss\r\n" - 1;
 
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The length of the run of digits from position i.
+std::size_t digitsFrom(const std::string& s, std::size_t i) {
+    std::size_t n = 0;
+    while (i + n < s.size() && isDigit(s[i + n])) ++n;
+    return n;
+}
+
+int numberAt(const std::string& s, std::size_t i, std::size_t n) {
+    int v = 0;
+    for (std::size_t k = 0; k < n; ++k) v = v * 10 + (s[i + k] - '0');
+    return v;
+}
+
 // Exactly "yyyy-mm-dd" or "yyyy-mm-dd hh:nn[:ss]", of a day that exists.
+// Read by hand: a regular expression compiled at every start costs a
+// `dravolen call` more than the rest of its argument handling.
 bool parseDate(const std::string& s, double& out) {
-    static const std::regex kDate(R"((\d{4})-(\d{2})-(\d{2})(?: (\d{2}):(\d{2})(?::(\d{2}))?)?)");
-    std::smatch m;
-    if (!std::regex_match(s, m, kDate)) return false;
-    auto part = [&](std::size_t i) { return m[i].matched ? std::stoi(m[i].str()) : 0; };
+    static constexpr std::string_view kForm = "dddd-dd-dd dd:dd:dd";  // d: a digit
+    if (s.size() != 10 && s.size() != 16 && s.size() != 19) return false;
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if (kForm[i] == 'd' ? !isDigit(s[i]) : s[i] != kForm[i]) return false;
     text::DateParts p;
-    p.year = part(1);
-    p.month = part(2);
-    p.day = part(3);
-    p.hour = part(4);
-    p.minute = part(5);
-    p.second = part(6);
+    p.year = numberAt(s, 0, 4);
+    p.month = numberAt(s, 5, 2);
+    p.day = numberAt(s, 8, 2);
+    if (s.size() >= 16) {
+        p.hour = numberAt(s, 11, 2);
+        p.minute = numberAt(s, 14, 2);
+    }
+    if (s.size() == 19) p.second = numberAt(s, 17, 2);
     return text::encodeDate(p, out);
 }
 
-// A text that begins as a date does (digits, dash, digits, dash, digits,
-// then nothing or no digit): meant as a date, so it must be one.
+// A text that begins as a date does (four digits, a dash, one or two
+// digits, a dash, one or two digits), then ends or goes on with no digit
+// and no line break after that character: meant as a date, so it must be one.
 bool dateShaped(const std::string& s) {
-    static const std::regex kShape(R"(\d{4}-\d{1,2}-\d{1,2}(?:\D.*)?)");
-    return std::regex_match(s, kShape);
+    if (digitsFrom(s, 0) != 4 || s.size() < 5 || s[4] != '-') return false;
+    std::size_t i = 5;
+    for (int part = 0; part < 2; ++part) {
+        const std::size_t n = digitsFrom(s, i);
+        if (n < 1 || n > 2) return false;
+        i += n;
+        if (part == 0) {
+            if (i >= s.size() || s[i] != '-') return false;
+            ++i;
+        }
+    }
+    return i == s.size() || s.find_first_of("\r\n", i + 1) == std::string::npos;
 }
 
 }  // namespace

@@ -87,6 +87,9 @@ void registerOpeningBalanceProcedures(Catalogue& c);
 // Compensations: the links to the compensated invoices, the deletion and
 // the zeroing of a compensation document.
 void registerCompensationProcedures(Catalogue& c);
+// Documents with postings: company and centre by any identifier, a
+// document's postings and closing postings, the change of a posting.
+void registerDocumentWithPostingsProcedures(Catalogue& c);
 
 inline void registerAllProcedures(Catalogue& c) {
     registerSessionProcedures(c);
@@ -119,6 +122,7 @@ inline void registerAllProcedures(Catalogue& c) {
     registerPaymentProcedures(c);
     registerOpeningBalanceProcedures(c);
     registerCompensationProcedures(c);
+    registerDocumentWithPostingsProcedures(c);
 }
 
 }  // namespace dravolen::accountingdb

@@ -42,6 +42,8 @@ inline void przypisz(std::u16string_view& pole, com::BSTR b) { pole = com::bstrV
 inline void przypisz(std::optional<std::u16string_view>& pole, com::BSTR b) { pole = com::bstrView(b); }
 inline void przypisz(Value& pole, com::BSTR b) { pole = Value(text::utf16ToCp1250(com::bstrView(b))); }
 inline void przypisz(std::int32_t& pole, com::LONG v) { pole = v; }
+// An integer where another method of the family takes a variant.
+inline void przypisz(Value& pole, com::LONG v) { pole = Value(static_cast<std::int32_t>(v)); }
 inline void przypisz(double& pole, double v) { pole = v; }
 inline void przypisz(DateTime& pole, com::DATE d) { pole = DateTime{d}; }
 inline void przypisz(Currency& pole, com::CY c) { pole = Currency::fromScaled(c.int64); }

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/ado/param_values.h"
 #include "service/katalog/tabela_procedur.h"
@@ -129,16 +130,15 @@ private:
         return f;
     }
 
-    // Parameter names are compared as the database compares them, without case.
+    // Parameter names are compared as the database compares them, without
+    // case; each name is folded once (the catalogue is read at every start).
     static void SprawdzPowtorzenia(const KomponentProcedury& k) {
-        for (std::size_t i = 0; i < k.parametry.size(); ++i)
-            for (std::size_t j = 0; j < i; ++j)
-                if (BezWielkosciLiter(k.parametry[i].name) == BezWielkosciLiter(k.parametry[j].name))
-                    Blad("parameter " + k.parametry[i].name + " listed twice");
-        for (std::size_t i = 0; i < k.wiersze.size(); ++i)
-            for (std::size_t j = 0; j < i; ++j)
-                if (BezWielkosciLiter(k.wiersze[i].name) == BezWielkosciLiter(k.wiersze[j].name))
-                    Blad("row field " + k.wiersze[i].name + " listed twice");
+        std::unordered_set<std::string> nazwy;
+        for (const auto& p : k.parametry)
+            if (!nazwy.insert(BezWielkosciLiter(p.name)).second) Blad("parameter " + p.name + " listed twice");
+        nazwy.clear();
+        for (const auto& w : k.wiersze)
+            if (!nazwy.insert(BezWielkosciLiter(w.name)).second) Blad("row field " + w.name + " listed twice");
     }
 };
 

@@ -8,6 +8,7 @@
 
 #include "accountingdb/schema.h"
 #include "service/sprawdzenia.h"
+#include "accountingdb/schema.h"
 #include "tests/rejestry/eksport_fixture.h"
 
 using dravolen::Currency;

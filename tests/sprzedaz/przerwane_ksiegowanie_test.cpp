@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <filesystem>
 #include <string>
 
 #include "tests/sprzedaz/sprzedaz_fixture.h"
@@ -184,6 +185,21 @@ TEST_F(PrzerwaneKsiegowanie, FailedUndoingKeepsItsIntentAndRefusesOnlyItsKey) {
     EXPECT_EQ(poNaprawie.wynik, 0) << poNaprawie.blad;
     EXPECT_EQ(slad(przerwany), kCaly);
     EXPECT_EQ(zamiary(przerwany), 0);
+}
+
+// The store's connection lives as long as its process, so no close folds
+// its write-ahead log back into the file, and every process that opens the
+// store reads the log whole: processes posting one after another keep it
+// short instead of growing it by each posting's records.
+TEST_F(PrzerwaneKsiegowanie, StoreLogStaysShortAcrossProcesses) {
+    // The parent's login first: the children find it verified.
+    ASSERT_EQ(wyslij(rejestr(klucz(0, 3), 1)).wynik, 0);
+    for (int n = 1; n <= 40; ++n) ASSERT_EQ(zakonczenie(wyslijWDziecku(rejestr(klucz(n, 3), 1 + n % 28))), 0) << n;
+    for (int n = 0; n <= 40; ++n) EXPECT_EQ(slad(klucz(n, 3)), kCaly) << n;
+    const std::string log = dir.file(kIntentFile) + "-wal";
+    ASSERT_TRUE(std::filesystem::exists(log));
+    // A header and at most a hundred frames of a 4 KiB page.
+    EXPECT_LE(std::filesystem::file_size(log), 32 + 100 * (24 + 4096));
 }
 
 }  // namespace

@@ -186,6 +186,11 @@ TEST(VariantArgument, ADateShapedVariantGoesAsADateOrIsRefused) {
                  {"2026-03-20x", com::VT_EMPTY},
                  {"2026-02-30", com::VT_EMPTY},
                  {"2026-03-150", com::VT_BSTR},
+                 {"2026-3-5", com::VT_EMPTY},
+                 {"2026-03-20\nx", com::VT_EMPTY},
+                 {"2026-03-20 x\ny", com::VT_BSTR},
+                 {"2026-03-20-", com::VT_EMPTY},
+                 {"12026-03-20", com::VT_BSTR},
                  {"{6B1D2C3A-0000-4000-8000-000000000001}", com::VT_BSTR},
                  {"20", com::VT_BSTR}};
     for (const auto& c : cases) {
