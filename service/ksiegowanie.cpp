@@ -1,5 +1,7 @@
 #include "service/ksiegowanie.h"
 
+#include <stdexcept>
+
 #include "platform/ado/error.h"
 #include "service/interface/tozsamosc.h"
 #include "service/katalog/katalog_procedur.h"
@@ -40,12 +42,9 @@ TKsiegowanie::TKsiegowanie()
       cdsListaPotwierdzonychKorektXML_9_1_0("cdsListaPotwierdzonychKorektXML_9_1_0") {
     conn.commandTimeout = 60;
     conn.isolationLevel = ado::IsolationLevel::ReadCommitted;
-    for (const auto& k : KatalogProcedur()) {
-        auto proc = std::make_unique<ado::TRADOStoredProc>(conn, k.nazwa, k.NazwaWywolania(), k.parametry,
-                                                           k.limitCzasu, k.wiersze);
-        katalogWedlugNazwy_.emplace(k.nazwa, proc.get());
-        katalog_.push_back(std::move(proc));
-    }
+    // The catalogue is read, and a fault in it refuses the module, when
+    // the first module of the process is made; its components when used.
+    KatalogProcedur();
     dspAktualizujTransakcjeXML_3_0_0 = {"dspAktualizujTransakcjeXML_3_0_0", &sp("spAktualizujTransakcjeXML_3_0_0"),
                                         {{"ID_KSIEGOWANIA_ALT", FieldType::Guid, 38},
                                          {"TRANSAKCJA", FieldType::String, 20},
@@ -108,11 +107,24 @@ void TKsiegowanie::MtsDataModuleDestroy() {
     log_.reset();
 }
 
+// A component of the catalogue is made at its first use and kept as long
+// as the module: a call uses a few of them, and making all at every
+// creation of the object cost a small call more than its own statements.
 ado::TRADOStoredProc& TKsiegowanie::sp(std::string_view nazwa) {
     auto it = katalogWedlugNazwy_.find(nazwa);
-    if (it == katalogWedlugNazwy_.end())
+    if (it != katalogWedlugNazwy_.end()) return *it->second;
+    const KomponentProcedury* k = nullptr;
+    try {
+        k = &ZnajdzKomponent(nazwa);
+    } catch (const std::out_of_range&) {
         throw ado::DatabaseError("Component '" + std::string(nazwa) + "' not found");
-    return *it->second;
+    }
+    auto proc = std::make_unique<ado::TRADOStoredProc>(conn, k->nazwa, k->NazwaWywolania(), k->parametry,
+                                                       k->limitCzasu, k->wiersze);
+    ado::TRADOStoredProc& zrobiony = *proc;
+    katalogWedlugNazwy_.emplace(k->nazwa, proc.get());
+    katalog_.push_back(std::move(proc));
+    return zrobiony;
 }
 
 void TKsiegowanie::OtworzWynik(datasets::TClientDataSet& wynik, const TDataSetProvider& dostawca, int ile) {

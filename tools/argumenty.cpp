@@ -56,12 +56,20 @@ void eachPiece(const Argument& arg, Decode decode) {
     }
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(arg.file.c_str(), "rb"), &std::fclose);
     if (!in) throw std::runtime_error("Cannot read " + arg.file);
-    std::vector<char> block(kBlock + 3);
+    // A small file is read in one block of its size: a block of the full
+    // length would cost a small call more in fresh memory than all its
+    // reading. A file that grows meanwhile is read on in blocks of that size.
+    std::size_t size = kBlock;
+    struct stat st {};
+    if (::fstat(::fileno(in.get()), &st) == 0 && st.st_size >= 0 &&
+        static_cast<std::uintmax_t>(st.st_size) < kBlock)
+        size = std::max<std::size_t>(static_cast<std::size_t>(st.st_size) + 1, 4096);
+    std::vector<char> block(size + 3);
     std::size_t kept = 0;
     while (true) {
-        const std::size_t n = std::fread(block.data() + kept, 1, kBlock, in.get());
+        const std::size_t n = std::fread(block.data() + kept, 1, size, in.get());
         if (std::ferror(in.get())) throw std::runtime_error("Cannot read " + arg.file);
-        const bool last = n < kBlock;
+        const bool last = n < size;
         const std::size_t have = kept + n;
         const std::size_t used = decode(std::string_view(block.data(), have), last);
         if (last) return;

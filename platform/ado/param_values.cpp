@@ -1,11 +1,11 @@
 #include "platform/ado/param_values.h"
 
+#include <algorithm>
 #include <cctype>
 #include <stdexcept>
 #include <string>
 
 #include "platform/ado/error.h"
-#include "platform/text/codepage.h"
 
 namespace dravolen::ado {
 namespace {
@@ -20,7 +20,18 @@ bool isIdentifier(std::string_view s) {
 // A whole non-negative number, or -1.
 int number(std::string_view s) {
     if (s.empty() || s.size() > 9 || s.find_first_not_of("0123456789") != std::string_view::npos) return -1;
-    return std::stoi(std::string(s));
+    int n = 0;
+    for (char c : s) n = n * 10 + (c - '0');
+    return n;
+}
+
+// The text without the blanks and control characters around it, as
+// text::trim cuts them, without a copy.
+std::string_view trimmed(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+    return s.substr(b, e - b);
 }
 
 // The argument of "name(...)", or false when the text has another form.
@@ -54,8 +65,8 @@ void setType(ParamSpec& p, std::string_view type) {
         p.type = ParamType::Bit;
     } else if (argumentOf(type, "dec", arg)) {
         size_t comma = arg.find(',');
-        int precision = number(text::trim(arg.substr(0, comma)));
-        int scale = comma == std::string_view::npos ? 0 : number(text::trim(arg.substr(comma + 1)));
+        int precision = number(trimmed(arg.substr(0, comma)));
+        int scale = comma == std::string_view::npos ? 0 : number(trimmed(arg.substr(comma + 1)));
         bool threeNumbers = comma != std::string_view::npos && arg.find(',', comma + 1) != std::string_view::npos;
         if (threeNumbers || precision < 1 || precision > 38 || scale < 0 || scale > precision) invalid();
         // dec(19) without a scale is the database's currency type of the exchange rates.
@@ -74,22 +85,26 @@ void setType(ParamSpec& p, std::string_view type) {
     }
 }
 
+// One "@NAME type [io|out]" item; words split at single blanks, as written.
 ParamSpec parseOne(std::string_view item) {
-    const std::string text = text::trim(item);
-    std::vector<std::string_view> words;
+    const std::string_view text = trimmed(item);
+    std::string_view words[3];
+    size_t count = 0;
     for (size_t i = 0; i < text.size();) {
         size_t end = text.find(' ', i);
-        if (end == std::string::npos) end = text.size();
-        if (end > i) words.push_back(std::string_view(text).substr(i, end - i));
+        if (end == std::string_view::npos) end = text.size();
+        if (end > i) {
+            if (count == 3) refuse("invalid parameter '" + std::string(text) + "'");
+            words[count++] = text.substr(i, end - i);
+        }
         i = end + 1;
     }
-    if (words.size() < 2 || words.size() > 3 || words[0].size() < 2 || words[0][0] != '@' ||
-        !isIdentifier(words[0].substr(1)))
-        refuse("invalid parameter '" + text + "'");
+    if (count < 2 || words[0].size() < 2 || words[0][0] != '@' || !isIdentifier(words[0].substr(1)))
+        refuse("invalid parameter '" + std::string(text) + "'");
     ParamSpec p;
     p.name = words[0];
     setType(p, words[1]);
-    if (words.size() == 3) {
+    if (count == 3) {
         if (words[2] == "io")
             p.direction = Direction::InputOutput;
         else if (words[2] == "out")
@@ -110,7 +125,8 @@ std::int64_t pow10(int n) {
 
 std::vector<ParamSpec> parseParamList(std::string_view declaration) {
     std::vector<ParamSpec> out;
-    if (text::trim(declaration).empty()) return out;
+    if (trimmed(declaration).empty()) return out;
+    out.reserve(static_cast<size_t>(std::count(declaration.begin(), declaration.end(), ',')) + 1);
     size_t depth = 0, start = 0;
     for (size_t i = 0; i <= declaration.size(); ++i) {
         char c = i < declaration.size() ? declaration[i] : ',';

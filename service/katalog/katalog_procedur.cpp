@@ -81,12 +81,15 @@ public:
         auto limit = Liczba(pola[2]);
         if (!limit) Blad("invalid time-out '" + std::string(pola[2]) + "'");
         k.limitCzasu = *limit;
-        k.parametry.push_back(ado::returnValueParam());
+        std::vector<ado::ParamSpec> lista;
         try {
-            for (auto& p : ado::parseParamList(pola[3])) k.parametry.push_back(std::move(p));
+            lista = ado::parseParamList(pola[3]);
         } catch (const std::invalid_argument& e) {
             Blad(e.what());
         }
+        k.parametry.reserve(lista.size() + 1);
+        k.parametry.push_back(ado::returnValueParam());
+        for (auto& p : lista) k.parametry.push_back(std::move(p));
         bool saWiersze = false, bylNiewywolywany = false;
         for (std::size_t i = 4; i < pola.size(); ++i) {
             if (ZaczynaSieOd(pola[i], "rows:") && !saWiersze) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/com/safearray.h"
+#include "platform/text/codepage.h"
 #include "tests/com/test_service.h"
 #include "tests/support/temp_folder.h"
 #include "tools/argumenty.h"
@@ -205,6 +206,27 @@ TEST(VariantArgument, ADateShapedVariantGoesAsADateOrIsRefused) {
     EXPECT_EQ(d.get()->date, 46101.5);
     com::Variant null(variantForParameter(com::VT_VARIANT, nullArgument()));
     EXPECT_EQ(null.get()->vt, com::VT_NULL);
+}
+
+// A file is read in blocks of its own size up to a full block, then in
+// full blocks; its text comes whole into the COM string whatever its length,
+// a two-byte character split by a block's end included.
+TEST(FileArgument, AFileOfAnyLengthComesWhole) {
+    dravolen::testing::TempFolder dir;
+    const std::size_t block = 1u << 20;
+    for (std::size_t length : {std::size_t{0}, std::size_t{1}, std::size_t{4095}, std::size_t{4096},
+                               std::size_t{4097}, block - 1, block, block + 1, 3 * block + 5}) {
+        SCOPED_TRACE(std::to_string(length) + " bytes");
+        std::string content;
+        while (content.size() + 2 <= length) content += (content.size() % 7 == 3) ? "\xc5\x82" : "a";
+        content.resize(length, 'b');
+        Argument a;
+        a.file = dir.write("plik", content);
+        com::Variant v(variantForParameter(com::VT_BSTR, &a));
+        ASSERT_EQ(v.get()->vt, com::VT_BSTR);
+        const std::u16string expected = text::utf8ToUtf16(content);
+        EXPECT_EQ(std::u16string(v.get()->bstrVal, com::SysStringLen(v.get()->bstrVal)), expected);
+    }
 }
 
 // A value beginning with a backslash is the text after it: the literal
