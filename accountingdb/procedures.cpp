@@ -109,6 +109,7 @@ void raiseError(const std::string& message) { throw ado::DatabaseError(message);
 
 void loadPacketArgument(datasets::TClientDataSet& rows, const Value& packet) {
     if (const std::u16string* wide = packet.wideText()) rows.LoadFromXml(std::u16string_view(*wide));
+    else if (const std::string* narrow = packet.narrowText()) rows.LoadFromXml(std::string_view(*narrow));
     else rows.LoadFromXml(packet.asString());
 }
 

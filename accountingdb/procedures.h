@@ -118,8 +118,9 @@ bool normaliseGuid(std::string_view text, std::string& out);
 // Raises a procedure's error with its message.
 [[noreturn]] void raiseError(const std::string& message);
 
-// Loads a packet argument as its Windows-1250 text: a Unicode one straight
-// from the text the argument holds, without a copy of it.
+// Loads a packet argument as its Windows-1250 text, straight from the text
+// the argument holds (a Unicode one converted a piece at a time), without
+// a copy of it.
 void loadPacketArgument(datasets::TClientDataSet& rows, const Value& packet);
 
 }  // namespace dravolen::accountingdb

@@ -2,10 +2,10 @@
 // file, run as a user runs it in a folder of its own (registry, settings,
 // demo database), refused at the fiscal-year lookup after the packet has
 // been read. peak_memory_ratio: the process's peak resident memory as a
-// multiple of the file's size, the library's own share of the call (about
-// three times the packet's characters) on top of the COM string the command
-// line hands over (two bytes a character), which is all the command line
-// holds of the file; above_small_ratio: the same peak less that of the same
+// multiple of the file's size, the library's own share of the call (the
+// loaded rows, under the packet's characters) on top of the COM string the
+// command line hands over (two bytes a character), which is all the command
+// line holds of the file; above_small_ratio: the same peak less that of the same
 // call with a one-row packet. The 280 MB file is over the packet size bound
 // and refused before it is read whole (target near 0).
 #include <benchmark/benchmark.h>

@@ -109,7 +109,9 @@ Value reportHeader(ProcCall& call, bool& replaced) {
 void addCashReport(ProcCall& call) {
     Db& db = call.db();
     datasets::TClientDataSet positions, postings;
-    const bool hasPositions = !call.arg("@P_POZYCJE").asWString().empty();
+    const Value& positionsPacket = call.arg("@P_POZYCJE");
+    const std::u16string* positionsText = positionsPacket.wideText();
+    const bool hasPositions = positionsText ? !positionsText->empty() : !positionsPacket.asWString().empty();
     if (hasPositions) loadPacket(positions, call.arg("@P_POZYCJE"), "Błędne pozycje raportu kasowego: ");
     loadPacket(postings, call.arg("@P_KSIEGOWANIA"), "Błędne księgowania raportu kasowego: ");
     if (postings.Eof()) raiseError(cp("Raport kasowy nie zawiera księgowań"));

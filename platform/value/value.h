@@ -93,6 +93,9 @@ public:
     std::string asString() const;
     // Unicode text; Null gives the empty text.
     std::u16string asWString() const;
+    // The 8-bit text a String value holds, without a copy; nullptr for any
+    // other kind.
+    const std::string* narrowText() const { return std::get_if<std::string>(&v_); }
     // The Unicode text a WString value holds, without a copy; nullptr for
     // any other kind.
     const std::u16string* wideText() const {
