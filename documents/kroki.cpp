@@ -1,18 +1,13 @@
 #include "documents/kroki.h"
 
+#include <utility>
+
 #include "service/ksiegowanie.h"
 #include "service/log.h"
 #include "service/sprawdzenia.h"
 #include "service/wykonanie_procedury.h"
 
 namespace dravolen::documents {
-
-Value ZwrocIdMpz(service::TKsiegowanie& m, std::int32_t idFirmy, const std::string& symbol) {
-    ado::TRADOStoredProc& sp =
-        service::UstawParametry(m.sp("spZwrocIdMpz"), {{"@ID_FIRMY", idFirmy}, {"@MPZ", symbol}});
-    sp.execProc();
-    return sp.param("@ID_MPZ");
-}
 
 void DodajKsiegowanieBA(service::TKsiegowanie& m, const Value& idDokumentuAlt, const KsiegowanieBA& k) {
     service::UstawParametry(m.sp("spDodajKsiegowanie_BA_3_0_0"),
@@ -76,11 +71,9 @@ void SprawdzSymbolDokumentu(service::TKsiegowanie& m, std::int32_t idFirmy, cons
     int odpowiedz = 0;
     Krok("Błąd podczas sprawdzania symbolu dokumentu -> ",
          [&] { odpowiedz = service::SprawdzDokumentSlownik(m, idFirmy, symbol, typ); }, false, logBledu);
-    if (odpowiedz == service::WynikSlownikaDokumentow::BrakDokumentu)
-        throw KoniecKroku{cp("Nie odnaleziono w słowniku dokumentu o podanym symbolu -> ") + symbol};
-    if (odpowiedz == service::WynikSlownikaDokumentow::InnyTyp)
-        throw KoniecKroku{cp("W słowniku znaleziono dokument o podanym symbolu, ale jest niezgodny z podanym typem -> ") +
-                          symbol + "," + (typWTekscie ? *typWTekscie : std::string(typ))};
+    std::string odmowa =
+        service::OdmowaSlownikaDokumentow(odpowiedz, symbol, typWTekscie ? *typWTekscie : std::string(typ));
+    if (!odmowa.empty()) throw KoniecKroku{std::move(odmowa)};
 }
 
 }  // namespace dravolen::documents

@@ -11,6 +11,7 @@
 #include "platform/datasets/client_dataset.h"
 #include "platform/value/value.h"
 #include "platform/text/codepage.h"
+#include "service/sprawdzenia.h"
 #include "service/wyniki.h"
 
 namespace dravolen::service {
@@ -88,7 +89,7 @@ void WykonajIZwroc(const Wyjscia& wy, Praca&& praca) {
 
 // The identifier API_ZWROC_ID_MPZ answers for a profit- or cost-centre
 // symbol (Null when there is none); a database failure is raised.
-Value ZwrocIdMpz(service::TKsiegowanie& m, std::int32_t idFirmy, const std::string& symbol);
+using service::ZwrocIdMpz;
 
 // One posting of API_DODAJ_KSIEGOWANIE_BA (spDodajKsiegowanie_BA_3_0_0)
 // into a document, its values sent as they are (Null stays Null);

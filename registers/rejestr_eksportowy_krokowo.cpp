@@ -67,19 +67,6 @@ std::string postacGuid(const Value& v) {
 // rollback of the open transaction.
 enum Slad : unsigned { BezLogu = 0, Log = 1, Wycofaj = 2 };
 
-// The texts of a dictionary's answer: 0 nothing of the symbol, 2 the symbol
-// of another type.
-struct TekstySlownika {
-    const char* brak;
-    const char* innyTyp;
-};
-constexpr TekstySlownika kSlownikRejestrow{
-    "Nie odnaleziono w słowniku rejestru o podanym symbolu -> ",
-    "W słowniku znaleziono rejestr o podanym symbolu, ale jest niezgodny z podanym typem -> "};
-constexpr TekstySlownika kSlownikDokumentow{
-    "Nie odnaleziono w słowniku dokumentu o podanym symbolu -> ",
-    "W słowniku znaleziono dokument o podanym symbolu, ale jest niezgodny z podanym typem -> "};
-
 class KsiegowanieEksportu
     : service::SilnikKrokowy<WersjaRejestruEksportowego, ParametryRejestruEksportowego, WynikRejestruEksportowego> {
   public:
@@ -135,12 +122,8 @@ class KsiegowanieEksportu
             return Koniec(cp(prefiks) + e.what(), slad, kod);
         }
     }
-    bool Slownik(int odpowiedz, const TekstySlownika& teksty, const std::string& symbol) {
-        if (odpowiedz == service::WynikSlownikaDokumentow::BrakDokumentu) return Koniec(cp(teksty.brak) + symbol);
-        if (odpowiedz == service::WynikSlownikaDokumentow::InnyTyp)
-            return Koniec(cp(teksty.innyTyp) + symbol + "," + p_.pTYP_DOKUMENTU);
-        return true;
-    }
+    // A dictionary's refusal ends the call, logged; none goes on.
+    bool Odmowa(const std::string& odmowa) { return odmowa.empty() || Koniec(odmowa); }
 
     std::string idRejestru() const { return w_.pID_REJESTRU_ALT.asString(); }
     std::string tekstKlucza() const { return cp("Zapis o takim kluczu został zaksięgowany -> ") + p_.pID_KLUCZ_OBCY.asString(); }
@@ -272,7 +255,7 @@ class KsiegowanieEksportu
                    ilosc = sp.param("@ILOSC").asInt32();
                    return true;
                }) &&
-               Slownik(ilosc, kSlownikRejestrow, p_.pSYMBOL_REJESTRU);
+               Odmowa(service::OdmowaSlownikaRejestrow(ilosc, p_.pSYMBOL_REJESTRU, p_.pTYP_DOKUMENTU));
     }
 
     bool SlownikDokumentow() {
@@ -282,15 +265,10 @@ class KsiegowanieEksportu
                                                                p_.pTYP_DOKUMENTU);
                    return true;
                }) &&
-               Slownik(odpowiedz, kSlownikDokumentow, p_.pSYMBOL_DOKUMENTU);
+               Odmowa(service::OdmowaSlownikaDokumentow(odpowiedz, p_.pSYMBOL_DOKUMENTU, p_.pTYP_DOKUMENTU));
     }
 
-    Value ZwrocIdMpz(const std::string& symbol) {
-        TRADOStoredProc& sp =
-            service::UstawParametry(m_.sp("spZwrocIdMpz"), {{"@ID_FIRMY", p_.pID_FIRMY}, {"@MPZ", symbol}});
-        sp.execProc();
-        return sp.param("@ID_MPZ");
-    }
+    Value ZwrocIdMpz(const std::string& symbol) { return service::ZwrocIdMpz(m_, p_.pID_FIRMY, symbol); }
 
     // A cost centre's identifier: the profit centre's for its own symbol,
     // any other looked up; one not found ends the call without a log line.

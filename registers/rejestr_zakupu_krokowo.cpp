@@ -381,25 +381,16 @@ class KsiegowanieZakupu
     // --- dictionaries, centres, the document, the comparison
     bool Slownik() {
         try {
-            const int odpowiedz = service::SprawdzDokumentSlownik(m_, p_.pID_FIRMY, p_.pSYMBOL_DOKUMENTU, rodzaj_);
-            if (odpowiedz == service::WynikSlownikaDokumentow::BrakDokumentu)
-                return Koniec(cp("Nie odnaleziono w słowniku dokumentu o podanym symbolu -> ") + p_.pSYMBOL_DOKUMENTU);
-            if (odpowiedz == service::WynikSlownikaDokumentow::InnyTyp)
-                return Koniec(cp("W słowniku znaleziono dokument o podanym symbolu, ale jest niezgodny z podanym "
-                                 "typem -> ") +
-                              p_.pSYMBOL_DOKUMENTU + "," + rodzaj_);
-            return true;
+            const std::string odmowa = service::OdmowaSlownikaDokumentow(
+                service::SprawdzDokumentSlownik(m_, p_.pID_FIRMY, p_.pSYMBOL_DOKUMENTU, rodzaj_), p_.pSYMBOL_DOKUMENTU,
+                rodzaj_);
+            return odmowa.empty() || Koniec(odmowa);
         } catch (const std::exception& e) {
             return Koniec(cp("Błąd podczas sprawdzania symbolu dokumentu -> ") + e.what());
         }
     }
 
-    Value ZwrocIdMpz(const std::string& symbol) {
-        TRADOStoredProc& sp =
-            service::UstawParametry(m_.sp("spZwrocIdMpz"), {{"@ID_FIRMY", p_.pID_FIRMY}, {"@MPZ", symbol}});
-        sp.execProc();
-        return sp.param("@ID_MPZ");
-    }
+    Value ZwrocIdMpz(const std::string& symbol) { return service::ZwrocIdMpz(m_, p_.pID_FIRMY, symbol); }
 
     std::string BrakMpk(const std::string& symbol) {
         return cp("Nie odnaleziono MPK o podanym symbolu (") + symbol + ")";
@@ -496,14 +487,9 @@ class KsiegowanieZakupu
                                                            {"@RODZAJ", jestRZK() ? "Z" : "RZW"}});
             sp.execProc();
             idRejestruSlownik_ = sp.param("@ID_REJESTRU");
-            const int ilosc = sp.param("@ILOSC").asInt32();
-            if (ilosc == 0)
-                return Koniec(cp("Nie odnaleziono w słowniku rejestru o podanym symbolu -> ") + p_.pSYMBOL_REJESTRU);
-            if (ilosc == 2)
-                return Koniec(cp("W słowniku znaleziono rejestr o podanym symbolu, ale jest niezgodny z podanym "
-                                 "typem -> ") +
-                              p_.pSYMBOL_REJESTRU + "," + rodzaj_);
-            return true;
+            const std::string odmowa =
+                service::OdmowaSlownikaRejestrow(sp.param("@ILOSC").asInt32(), p_.pSYMBOL_REJESTRU, rodzaj_);
+            return odmowa.empty() || Koniec(odmowa);
         } catch (const std::exception& e) {
             return Koniec(cp("Błąd podczas odczytywania identyfikatora rejestru -> ") + e.what());
         }

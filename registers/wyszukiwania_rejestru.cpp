@@ -43,23 +43,15 @@ bool WyszukiwaniaRejestru::SlownikRejestrow(const std::string& rodzaj, Value& id
         const std::string tekst = cp("Błąd podczas odczytywania identyfikatora rejestru -> ") + e.what();
         return logowacBlad ? k_.Koniec(tekst) : k_.Odpowiedz(tekst);
     }
-    if (ilosc == 0) return k_.Koniec(cp("Nie odnaleziono w słowniku rejestru o podanym symbolu -> ") + d_.pSYMBOL_REJESTRU);
-    if (ilosc == 2)
-        return k_.Koniec(cp("W słowniku znaleziono rejestr o podanym symbolu, ale jest niezgodny z podanym typem -> ") +
-                         d_.pSYMBOL_REJESTRU + "," + rodzaj);
-    return true;
+    const std::string odmowa = service::OdmowaSlownikaRejestrow(ilosc, d_.pSYMBOL_REJESTRU, rodzaj);
+    return odmowa.empty() || k_.Koniec(odmowa);
 }
 
 bool WyszukiwaniaRejestru::SlownikDokumentow(const std::string& typ) const {
     try {
-        const int odpowiedz = service::SprawdzDokumentSlownik(m_, d_.pID_FIRMY, d_.pSYMBOL_DOKUMENTU, typ);
-        if (odpowiedz == service::WynikSlownikaDokumentow::BrakDokumentu)
-            return k_.Koniec(cp("Nie odnaleziono w słowniku dokumentu o podanym symbolu -> ") + d_.pSYMBOL_DOKUMENTU);
-        if (odpowiedz == service::WynikSlownikaDokumentow::InnyTyp)
-            return k_.Koniec(
-                cp("W słowniku znaleziono dokument o podanym symbolu, ale jest niezgodny z podanym typem -> ") +
-                d_.pSYMBOL_DOKUMENTU + "," + typ);
-        return true;
+        const std::string odmowa = service::OdmowaSlownikaDokumentow(
+            service::SprawdzDokumentSlownik(m_, d_.pID_FIRMY, d_.pSYMBOL_DOKUMENTU, typ), d_.pSYMBOL_DOKUMENTU, typ);
+        return odmowa.empty() || k_.Koniec(odmowa);
     } catch (const std::exception& e) {
         return k_.Koniec(cp("Błąd podczas sprawdzania symbolu dokumentu -> ") + e.what());
     }
@@ -68,10 +60,7 @@ bool WyszukiwaniaRejestru::SlownikDokumentow(const std::string& typ) const {
 bool WyszukiwaniaRejestru::Centrum(const std::string& symbol, Value& id, const char* brak, const char* prefiksBledu,
                                    bool logowacBlad) const {
     try {
-        ado::TRADOStoredProc& sp =
-            service::UstawParametry(m_.sp("spZwrocIdMpz"), {{"@ID_FIRMY", d_.pID_FIRMY}, {"@MPZ", symbol}});
-        sp.execProc();
-        id = sp.param("@ID_MPZ");
+        id = service::ZwrocIdMpz(m_, d_.pID_FIRMY, symbol);
     } catch (const std::exception& e) {
         const std::string tekst = cp(prefiksBledu) + e.what();
         return logowacBlad ? k_.Koniec(tekst) : k_.Odpowiedz(tekst);

@@ -409,12 +409,7 @@ class KsiegowanieKrokowe
     }
 
     Value ZwrocIdMpz(const std::string& symbol) {
-        TRADOStoredProc& sp = m_.sp("spZwrocIdMpz");
-        sp.beginExecution();
-        sp.setParam("@ID_FIRMY", p_.pID_FIRMY);
-        sp.setParam("@MPZ", symbol);
-        sp.execProc();
-        return sp.param("@ID_MPZ");
+        return service::ZwrocIdMpz(m_, p_.pID_FIRMY, symbol);
     }
 
     bool MiejsceZysku() {  // step 10, profit centre
@@ -599,16 +594,9 @@ class KsiegowanieKrokowe
             sp.setParam("@RODZAJ", jestRS() ? std::string("S") : rodzaj_);
             sp.execProc();
             idRejestruSlownik_ = sp.param("@ID_REJESTRU");
-            const int ilosc = sp.param("@ILOSC").asInt32();
-            if (ilosc == 0)
-                return Koniec(cp("Nie odnaleziono w słowniku rejestru o podanym symbolu -> ") +
-                              p_.pSYMBOL_REJESTRU);
-            if (ilosc == 2)
-                return Koniec(cp("W słowniku znaleziono rejestr o podanym symbolu, ale jest "
-                                 "niezgodny z podanym "
-                                 "typem -> ") +
-                              p_.pSYMBOL_REJESTRU + "," + p_.pTYP_DOKUMENTU);
-            return true;
+            const std::string odmowa = service::OdmowaSlownikaRejestrow(
+                sp.param("@ILOSC").asInt32(), p_.pSYMBOL_REJESTRU, p_.pTYP_DOKUMENTU);
+            return odmowa.empty() || Koniec(odmowa);
         } catch (const std::exception& e) {
             return Koniec(cp("Błąd podczas odczytywania identyfikatora rejestru -> ") + e.what());
         }
@@ -616,17 +604,11 @@ class KsiegowanieKrokowe
 
     bool SlownikDokumentow() {  // step 14, document dictionary
         try {
-            const int odpowiedz = service::SprawdzDokumentSlownik(
-                m_, p_.pID_FIRMY, p_.pSYMBOL_DOKUMENTU, p_.pTYP_DOKUMENTU);
-            if (odpowiedz == service::WynikSlownikaDokumentow::BrakDokumentu)
-                return Koniec(cp("Nie odnaleziono w słowniku dokumentu o podanym symbolu -> ") +
-                              p_.pSYMBOL_DOKUMENTU);
-            if (odpowiedz == service::WynikSlownikaDokumentow::InnyTyp)
-                return Koniec(cp("W słowniku znaleziono dokument o podanym symbolu, ale jest "
-                                 "niezgodny z podanym "
-                                 "typem -> ") +
-                              p_.pSYMBOL_DOKUMENTU + "," + p_.pTYP_DOKUMENTU);
-            return true;
+            const std::string odmowa = service::OdmowaSlownikaDokumentow(
+                service::SprawdzDokumentSlownik(m_, p_.pID_FIRMY, p_.pSYMBOL_DOKUMENTU,
+                                                p_.pTYP_DOKUMENTU),
+                p_.pSYMBOL_DOKUMENTU, p_.pTYP_DOKUMENTU);
+            return odmowa.empty() || Koniec(odmowa);
         } catch (const std::exception& e) {
             return Koniec(cp("Błąd podczas sprawdzania symbolu dokumentu -> ") + e.what());
         }

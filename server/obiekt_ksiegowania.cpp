@@ -27,12 +27,4 @@ HRESULT ZglosBlad(const char* komunikat, HRESULT kod) {
     return kod;
 }
 
-HRESULT ZglosBrakOperacji(const char* nazwa) {
-    com::setErrorInfo(IID_IKsiegowanie, text::utf8ToUtf16(kProgID),
-                      text::utf8ToUtf16(std::string("Metoda ") + nazwa +
-                                        " nie jest jeszcze zbudowana w tej wersji usługi"),
-                      0);
-    return com::E_NOTIMPL;
-}
-
 }  // namespace dravolen::service

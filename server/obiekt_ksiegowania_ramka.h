@@ -2,8 +2,6 @@
 // The frame of the interface methods: the apartment check, [out] texts
 // emptied on entry, S_OK whatever wynik holds, and an escaping exception
 // turned into a failed call with the thread's error object set.
-#include <type_traits>
-
 #include "platform/com/apartment.h"
 #include "platform/com/interface_macros.h"
 #include "server/metody.h"
@@ -25,9 +23,6 @@ private:
 // Sets the thread's error object for a failure of IKsiegowanie (the text in
 // Windows-1250) and answers kod.
 HRESULT ZglosBlad(const char* komunikat, HRESULT kod);
-// Answers E_NOTIMPL for an operation that has no body yet, saying so in the
-// error object.
-HRESULT ZglosBrakOperacji(const char* nazwa);
 
 template <class Body>
 HRESULT WykonajWRamce(const com::ApartmentBound& apartament, const com::FrameCall& wywolanie,
@@ -36,20 +31,15 @@ HRESULT WykonajWRamce(const com::ApartmentBound& apartament, const com::FrameCal
     if (!wywolanie.wynik) return com::E_POINTER;
     for (BSTR* tekst : wywolanie.outTexts)
         if (tekst) *tekst = nullptr;  // an [out] text starts empty; its old value is not ours
-    using Wynik = std::invoke_result_t<Body, TKsiegowanie&>;
-    if constexpr (std::is_same_v<Wynik, metody::NieZbudowana>) {
-        return ZglosBrakOperacji(wywolanie.method.name);
-    } else {
-        try {
-            cialo(modul);
-            return com::S_OK;
-        } catch (const BladOle& e) {
-            return ZglosBlad(e.what(), e.kod() < 0 ? e.kod() : com::E_UNEXPECTED);
-        } catch (const std::exception& e) {
-            return ZglosBlad(e.what(), com::E_UNEXPECTED);
-        } catch (...) {
-            return ZglosBlad("Unknown exception", com::E_UNEXPECTED);
-        }
+    try {
+        cialo(modul);
+        return com::S_OK;
+    } catch (const BladOle& e) {
+        return ZglosBlad(e.what(), e.kod() < 0 ? e.kod() : com::E_UNEXPECTED);
+    } catch (const std::exception& e) {
+        return ZglosBlad(e.what(), com::E_UNEXPECTED);
+    } catch (...) {
+        return ZglosBlad("Unknown exception", com::E_UNEXPECTED);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "platform/text/codepage.h"
 #include "service/log.h"
 #include "service/wykonanie_procedury.h"
+#include "service/wyniki.h"
 
 namespace dravolen::service {
 namespace {
@@ -60,6 +61,37 @@ int SprawdzDokumentSlownik(TKsiegowanie& m, std::int32_t idFirmy, const std::str
     return WykonajIZwrocWynik(UstawParametry(
         m.sp("spSprawdzDokumentSlownik"),
         {{"@ID_FIRMY", idFirmy}, {"@SYMBOL_DOKUMENTU", symbol}, {"@TYP_DOKUMENTU", typ}}));
+}
+
+namespace {
+// The refusal of a dictionary: its text for a symbol it does not know, or
+// for one of another type (then also the type); nothing when it was found.
+std::string OdmowaSlownika(bool brak, const char* tekstBraku, bool innyTyp, const char* tekstInnegoTypu,
+                           const std::string& symbol, const std::string& typ) {
+    if (brak) return text::utf8ToCp1250(tekstBraku) + symbol;
+    if (innyTyp) return text::utf8ToCp1250(tekstInnegoTypu) + symbol + "," + typ;
+    return {};
+}
+}  // namespace
+
+std::string OdmowaSlownikaRejestrow(int ilosc, const std::string& symbol, const std::string& typ) {
+    return OdmowaSlownika(ilosc == 0, "Nie odnaleziono w słowniku rejestru o podanym symbolu -> ", ilosc == 2,
+                          "W słowniku znaleziono rejestr o podanym symbolu, ale jest niezgodny z podanym typem -> ",
+                          symbol, typ);
+}
+
+std::string OdmowaSlownikaDokumentow(int odpowiedz, const std::string& symbol, const std::string& typ) {
+    return OdmowaSlownika(odpowiedz == WynikSlownikaDokumentow::BrakDokumentu,
+                          "Nie odnaleziono w słowniku dokumentu o podanym symbolu -> ",
+                          odpowiedz == WynikSlownikaDokumentow::InnyTyp,
+                          "W słowniku znaleziono dokument o podanym symbolu, ale jest niezgodny z podanym typem -> ",
+                          symbol, typ);
+}
+
+Value ZwrocIdMpz(TKsiegowanie& m, std::int32_t idFirmy, const std::string& symbol) {
+    ado::TRADOStoredProc& sp = UstawParametry(m.sp("spZwrocIdMpz"), {{"@ID_FIRMY", idFirmy}, {"@MPZ", symbol}});
+    sp.execProc();
+    return sp.param("@ID_MPZ");
 }
 
 void UsunPustyDokument(TKsiegowanie& m, const std::string& idDokumentuAlt, std::string& blad) {

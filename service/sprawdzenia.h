@@ -33,6 +33,19 @@ void ZapiszBladImportuRS(TKsiegowanie& m, const Value& idImportu, const std::str
 int SprawdzDokumentSlownik(TKsiegowanie& m, std::int32_t idFirmy, const std::string& symbol,
                            const std::string& typ);
 
+// The refusals of the dictionaries, in Windows-1250, empty when the symbol
+// was found: of API_ZWROC_ID_REJESTRU's count (0 no register of the
+// symbol, 2 one of another type) and of the document dictionary's verdict
+// (WynikSlownikaDokumentow). Another type's refusal names the symbol and
+// the type as the call gave it.
+std::string OdmowaSlownikaRejestrow(int ilosc, const std::string& symbol, const std::string& typ);
+std::string OdmowaSlownikaDokumentow(int odpowiedz, const std::string& symbol, const std::string& typ);
+
+// The identifier API_ZWROC_ID_MPZ (spZwrocIdMpz) answers for a profit- or
+// cost-centre symbol (Null when there is none); a database failure is
+// raised.
+Value ZwrocIdMpz(TKsiegowanie& m, std::int32_t idFirmy, const std::string& symbol);
+
 // Deletes an accounting document left without postings; `blad` is empty on
 // success and holds the failure's message otherwise. Raises nothing.
 void UsunPustyDokument(TKsiegowanie& m, const std::string& idDokumentuAlt, std::string& blad);

@@ -110,18 +110,6 @@ TEST_F(Frame, HurtZalogujStoresTheValuesAndOpensNoConnection) {
     obiekt->Release();
 }
 
-TEST_F(Frame, MethodWithoutBodyAnswersNotImplementedWithItsName) {
-    KsiegowanieObiekt* obiekt = new KsiegowanieObiekt();
-    com::LONG wynik = 0;
-    HRESULT hr = WykonajWRamce(apartament, com::FrameCall{zaloguj(), {}, &wynik}, obiekt->modul(),
-                               [](TKsiegowanie&) { return metody::NieZbudowana{}; });
-    EXPECT_EQ(hr, com::E_NOTIMPL);
-    com::ErrorDetails err;
-    ASSERT_TRUE(com::takeErrorInfo(err));
-    EXPECT_NE(err.description.find(u"HurtZaloguj"), std::u16string::npos);
-    obiekt->Release();
-}
-
 }  // namespace
 
 namespace {

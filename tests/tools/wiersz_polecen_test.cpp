@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -630,3 +631,58 @@ TEST_F(CommandLine, DemoDatabaseHoldsNothingBeyondTheReadmeTable) {
 }
 
 }  // namespace
+
+// Every method of the interface, called with its login and plain values
+// (empty texts, zeros, one date, Null variants), answers as a method of the
+// service: its result under its own name, or a failed call with the error
+// object's text where the method raises (an empty packet, an unknown
+// provider); never "not implemented", never a crash of the process.
+TEST_F(CommandLine, EveryMethodAnswersPlainValues) {
+    Outcome all = run({"methods"});
+    ASSERT_EQ(all.status, 0) << all.err;
+    struct Method {
+        std::string name;
+        std::vector<std::string> words;
+        bool appServer = false;
+    };
+    std::vector<Method> methods;
+    const std::regex heading(R"(^(\w+)  DISPID 0x[0-9A-F]+  slot \d+$)");
+    const std::regex parameter(R"(^    (\w+) : (\w+) \[(in|out|in/out)(, retval)?\]$)");
+    const std::map<std::string, std::string> byName = {
+        {"plogin", "demo"}, {"pSerwer", "localhost"}, {"pBaza", "demo"}, {"pUzytkownik", "ksiegowy"}};
+    const std::map<std::string, std::string> byType = {{"OleStr", ""},   {"Integer", "0"},
+                                                       {"Currency", "0"}, {"Double", "0"},
+                                                       {"Date", "2026-03-15"}, {"WordBool", "N"},
+                                                       {"OleVariant", "null"}, {"Variant", "null"}};
+    std::istringstream lines(all.out);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch m;
+        if (std::regex_match(line, m, heading)) {
+            methods.push_back({m[1], {"call", m[1]}, m[1].str().rfind("AS_", 0) == 0});
+        } else if (std::regex_match(line, m, parameter)) {
+            ASSERT_FALSE(methods.empty()) << line;
+            if (m[3] == "out") continue;
+            const auto named = byName.find(m[1]);
+            const auto typed = byType.find(m[2]);
+            ASSERT_TRUE(named != byName.end() || typed != byType.end()) << line;
+            methods.back().words.push_back(m[1].str() + "=" +
+                                           (named != byName.end() ? named->second : typed->second));
+        } else {
+            ADD_FAILURE() << "unexpected line of `dravolen methods`: " << line;
+        }
+    }
+    ASSERT_EQ(methods.size(), 77u);  // the 70 methods of IKsiegowanie and the seven of the application server
+    for (const auto& method : methods) {
+        Outcome r = run(method.words);
+        EXPECT_EQ(r.err.find("0x80004001"), std::string::npos) << method.name << ": " << r.err;
+        if (r.status == 1) {
+            const std::regex raised(method.name + " failed: 0x8[0-9A-F]{7} [^\n]+\n");
+            EXPECT_TRUE(std::regex_match(r.err, raised)) << method.name << ": " << r.err;
+            continue;
+        }
+        EXPECT_TRUE(r.status == 0 || r.status == 3) << method.name << " exited " << r.status << ": " << r.err;
+        const std::string result = method.appServer ? "Result=" : "wynik=";
+        EXPECT_TRUE(r.out.rfind(result, 0) == 0 || r.out.find("\n" + result) != std::string::npos)
+            << method.name << ": " << r.out;
+    }
+}
