@@ -6,6 +6,7 @@
 #include "accountingdb/procedures/families.h"
 #include "platform/ado/error.h"
 #include "platform/ado/param_values.h"
+#include "platform/datasets/client_dataset.h"
 #include "platform/text/codepage.h"
 
 namespace dravolen::accountingdb {
@@ -105,5 +106,10 @@ bool normaliseGuid(std::string_view s, std::string& out) {
 }
 
 void raiseError(const std::string& message) { throw ado::DatabaseError(message); }
+
+void loadPacketArgument(datasets::TClientDataSet& rows, const Value& packet) {
+    if (const std::u16string* wide = packet.wideText()) rows.LoadFromXml(std::u16string_view(*wide));
+    else rows.LoadFromXml(packet.asString());
+}
 
 }  // namespace dravolen::accountingdb

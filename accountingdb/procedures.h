@@ -11,6 +11,10 @@
 #include "accountingdb/sqlite.h"
 #include "platform/ado/provider.h"
 
+namespace dravolen::datasets {
+class TClientDataSet;
+}
+
 namespace dravolen::accountingdb {
 
 // What a session remembers of itself: the login and the context set by
@@ -113,5 +117,9 @@ bool normaliseGuid(std::string_view text, std::string& out);
 
 // Raises a procedure's error with its message.
 [[noreturn]] void raiseError(const std::string& message);
+
+// Loads a packet argument as its Windows-1250 text: a Unicode one straight
+// from the text the argument holds, without a copy of it.
+void loadPacketArgument(datasets::TClientDataSet& rows, const Value& packet);
 
 }  // namespace dravolen::accountingdb

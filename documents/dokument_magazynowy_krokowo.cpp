@@ -178,7 +178,7 @@ private:
     // --- packet, MPZ, key
     void Pakiet() {
         try {
-            service::WczytajPakiet(ds_, p_.Dane);
+            service::WczytajPakietRoboczy(ds_, p_.Dane);
             if (service::PakietPusty(ds_)) throw std::runtime_error("Dataset jest pusty");
         } catch (const std::exception& e) {
             throw KoniecKroku{cp("Błąd podczas wczytywania strumienia : ") + e.what(), false, false,

@@ -62,7 +62,7 @@ private:
     }
 
     void Przygotowanie() {
-        service::WczytajPakiet(ds_, p_.pDane);
+        service::WczytajPakietRoboczy(ds_, p_.pDane);
         if (service::PakietPusty(ds_)) throw std::runtime_error(cp("Strumień jest pusty"));
         Krok("Błąd podczas odczytywania identyfikatora MPZ -> ", [&] {
             idMpz_ = ZwrocIdMpz(m_, p_.pID_FIRMY, p_.pMPZ);

@@ -167,11 +167,11 @@ private:
                 if (service::PakietPusty(*operacje_)) throw std::runtime_error(cp("Brak pozycji raportu kasowego"));
                 wlasneKsiegowania_ = std::make_unique<TClientDataSet>();
                 ksiegowania_ = wlasneKsiegowania_.get();
-                service::WczytajPakiet(*ksiegowania_, p_.pKsiegowania);
+                service::WczytajPakietRoboczy(*ksiegowania_, p_.pKsiegowania);
                 if (service::PakietPusty(*ksiegowania_)) throw std::runtime_error(cp("Brak księgowań"));
             } else {
                 ksiegowania_ = &m_.cds;
-                service::WczytajPakiet(*ksiegowania_, p_.pKsiegowania);
+                service::WczytajPakietRoboczy(*ksiegowania_, p_.pKsiegowania);
                 if (service::PakietPusty(*ksiegowania_)) throw std::runtime_error("Dataset jest pusty");
             }
         } catch (const std::exception& e) {

@@ -212,7 +212,7 @@ class KsiegowanieEksportu
     // A packet that cannot be read is not caught: it fails the call.
     bool Pakiet() {
         pozycje_ = std::make_unique<TClientDataSet>();
-        service::WczytajPakiet(*pozycje_, p_.pPozycje);
+        service::WczytajPakietRoboczy(*pozycje_, p_.pPozycje);
         return !service::PakietPusty(*pozycje_) || Koniec(cp("Nie można zaksięgować rejestru bez pozycji"));
     }
 

@@ -96,7 +96,7 @@ class KsiegowanieTaxFree {
     bool Pakiety() {
         pozycje_ = std::make_unique<TClientDataSet>();
         paragon_ = std::make_unique<TClientDataSet>();
-        service::WczytajPakiet(*pozycje_, p_.pPozycje);
+        service::WczytajPakietRoboczy(*pozycje_, p_.pPozycje);
         if (service::PakietPusty(*pozycje_)) throw std::runtime_error(cp("Nie można zaksięgować rejestru bez pozycji"));
         service::WczytajPakiet(*paragon_, p_.pPozycjeParagonu);
         if (service::PakietPusty(*paragon_)) throw std::runtime_error(cp("Brak pozycji paragonu"));

@@ -299,7 +299,7 @@ class KsiegowanieZakupu
 
     bool Pakiet() {
         pozycje_ = std::make_unique<TClientDataSet>();
-        service::WczytajPakiet(*pozycje_, p_.Dane);
+        service::WczytajPakietRoboczy(*pozycje_, p_.Dane);
         if (service::PakietPusty(*pozycje_))
             throw std::runtime_error(cp("Nie można zaksięgować rejestru bez pozycji"));
         return true;

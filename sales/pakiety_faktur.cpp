@@ -118,11 +118,20 @@ void PrzejdzWierszeFaktur(TKsiegowanie& m, const OpisWierszyFaktur& o, const Par
                 ZapiszPole(cds, "BLAD", Value(blad));
             }
         }
-        const std::u16string odpowiedz = service::ZwrocPakiet(cds);
-        service::UstawTekstCom(w.Dane ? w.Dane : w.pDane, std::u16string_view(odpowiedz));
+        // The answer goes straight into the COM string, the rows closed
+        // before it is made.
+        com::BSTR* const odpowiedz = w.Dane ? w.Dane : w.pDane;
+        {
+            const std::string xml = cds.SaveToXml();
+            cds.Close();
+            service::UstawTekstCom(odpowiedz, std::string_view(xml));
+        }
         Zwroc(w, blad, service::WynikWykonano);
-        if (o.naglowekZrzutuWyniku && service::flagaWlaczona(m.Testowanie))
-            service::ZapiszLog(text::utf16ToCp1250(text::utf8ToUtf16(o.naglowekZrzutuWyniku) + odpowiedz), o.kontekst);
+        if (o.naglowekZrzutuWyniku && service::flagaWlaczona(m.Testowanie)) {
+            std::string wpis = text::utf16ToCp1250(text::utf8ToUtf16(o.naglowekZrzutuWyniku));
+            text::utf16ToCp1250(com::bstrView(odpowiedz ? *odpowiedz : nullptr), wpis);
+            service::ZapiszLog(wpis, o.kontekst);
+        }
     } catch (const std::exception& e) {
         blad = cp(o.bladMetody) + e.what();
         service::ZapiszLog(blad, o.kontekst);

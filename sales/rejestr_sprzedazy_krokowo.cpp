@@ -342,7 +342,7 @@ class KsiegowanieKrokowe
     // Step 7, packets. Its faults are not caught: they fail the call.
     bool Pakiety() {
         pozycje_ = std::make_unique<TClientDataSet>();
-        service::WczytajPakiet(*pozycje_, p_.pPozycje);
+        service::WczytajPakietRoboczy(*pozycje_, p_.pPozycje);
         if (service::PakietPusty(*pozycje_))
             return Koniec(cp("Nie można zaksięgować rejestru bez pozycji"));
         ksiegowania_ = std::make_unique<TClientDataSet>();

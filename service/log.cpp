@@ -77,7 +77,7 @@ public:
     bool przeniesiony() const { return przeniesiony_; }
     std::int64_t rozmiar() const { return rozmiar_; }
 
-    bool zapisz(const std::string& dane) {
+    bool zapisz(std::string_view dane) {
         std::size_t zapisane = 0;
         while (zapisane < dane.size()) {
             const ssize_t n = ::write(fd_, dane.data() + zapisane, dane.size() - zapisane);
@@ -116,7 +116,10 @@ public:
     int MaksRozmiarKB = 0;
 
     void Zapisz(const std::string& tekst, const std::string& kontekst) {
-        const std::string wiersz = WierszLogu(tekst, kontekst, text::nowLocal());
+        // The line's head, its text and its end written one after another
+        // under the file's lock: a large text (a dump holding a packet) is
+        // not copied into the line.
+        const std::string naglowek = NaglowekWierszaLogu(kontekst, text::nowLocal());
         if (!ZapisDoPliku) return;
         std::lock_guard<std::mutex> lock(mutexPliku(NazwaPliku));
         // A second try when another process rotated the file under our hands.
@@ -124,7 +127,8 @@ public:
             ZablokowanyPlik plik(NazwaPliku, O_WRONLY | O_CREAT | O_APPEND);
             if (plik.przeniesiony()) continue;
             if (!plik.otwarty()) return;
-            plik.zapisz(plik.rozmiar() == 0 ? kLegendaLogu + wiersz : wiersz);
+            if (plik.rozmiar() == 0 && !plik.zapisz(kLegendaLogu)) return;
+            if (plik.zapisz(naglowek) && plik.zapisz(tekst)) plik.zapisz("\r\n");
             return;
         }
     }
@@ -175,9 +179,14 @@ void NaLoguWatku(Dzialanie dzialanie) {
 
 }  // namespace
 
+std::string NaglowekWierszaLogu(const std::string& kontekst, const text::DateParts& czas) {
+    std::string naglowek = text::formatDate(czas, "[yyyy.mm.dd hh:mm:ss]: ");
+    if (!kontekst.empty()) naglowek += "(" + kontekst + ") - ";
+    return naglowek;
+}
+
 std::string WierszLogu(const std::string& tekst, const std::string& kontekst, const text::DateParts& czas) {
-    std::string wiersz = text::formatDate(czas, "[yyyy.mm.dd hh:mm:ss]: ");
-    if (!kontekst.empty()) wiersz += "(" + kontekst + ") - ";
+    std::string wiersz = NaglowekWierszaLogu(kontekst, czas);
     wiersz += tekst;
     wiersz += "\r\n";
     return wiersz;

@@ -30,6 +30,8 @@ void ZwolnijLog(const UchwytLogu& log);
 // Releases one user of the calling thread's log.
 void ZwolnijLog();
 
+// The head of a line of the log file: the time and the context.
+std::string NaglowekWierszaLogu(const std::string& kontekst, const text::DateParts& czas);
 // One line of the log file, CR LF included.
 std::string WierszLogu(const std::string& tekst, const std::string& kontekst, const text::DateParts& czas);
 // "<name without extension>_do_yyyy-mm-dd_hh.nn.ss<extension>".

@@ -21,9 +21,13 @@ inline void UstawTekstCom(com::BSTR* cel, std::u16string_view tekst) {
     *cel = nowy;
 }
 
-// The same with the service's Windows-1250 text.
+// The same with the service's Windows-1250 text, converted straight into
+// the new string (one character a byte).
 inline void UstawTekstCom(com::BSTR* cel, std::string_view cp1250) {
-    UstawTekstCom(cel, std::u16string_view(text::cp1250ToUtf16(cp1250)));
+    com::BSTR nowy = cp1250.empty() ? nullptr : com::SysAllocStringLen(nullptr, static_cast<com::UINT>(cp1250.size()));
+    if (nowy) text::cp1250ToUtf16(cp1250, nowy);
+    com::SysFreeString(*cel);
+    *cel = nowy;
 }
 
 }  // namespace dravolen::service

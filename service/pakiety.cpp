@@ -24,7 +24,13 @@ void WczytajPakiet(datasets::TClientDataSet& cds, std::u16string_view pakiet) {
         cds.Close();
         throw datasets::PacketError(datasets::kPacketTooLarge);
     }
-    cds.LoadFromXml(text::utf16ToCp1250(pakiet));
+    cds.LoadFromXml(pakiet);
+    cds.SetLogChanges(true);
+}
+
+void WczytajPakietRoboczy(datasets::TClientDataSet& cds, std::u16string_view pakiet) {
+    WczytajPakiet(cds, pakiet);
+    cds.SetLogChanges(false);
 }
 
 bool PakietPusty(const datasets::TClientDataSet& cds) { return cds.Eof(); }
@@ -36,9 +42,10 @@ void ZapiszPoleWiersza(datasets::TClientDataSet& cds, std::string_view pole, con
 }
 
 std::u16string ZwrocPakiet(datasets::TClientDataSet& cds) {
-    std::u16string pakiet = text::cp1250ToUtf16(cds.SaveToXml());
+    // The rows go before the answer is made.
+    const std::string xml = cds.SaveToXml();
     cds.Close();
-    return pakiet;
+    return text::cp1250ToUtf16(xml);
 }
 
 std::string UstawKodowanieXml(std::string_view xml) {

@@ -9,9 +9,15 @@
 
 namespace dravolen::service {
 
-// Converts the COM string to Windows-1250 ("?" for what it lacks) and loads
-// it into the dataset, closing it first; PacketError when it is no packet.
+// Loads the COM string as its Windows-1250 text ("?" for what the code page
+// lacks) into the dataset, closing it first, without a whole copy of the
+// text where the rows can be scanned; PacketError when it is no packet.
 void WczytajPakiet(datasets::TClientDataSet& cds, std::u16string_view pakiet);
+
+// The same for a packet whose rows a posting only reads and writes into,
+// never giving it back: its edits go into the rows themselves, no change
+// log keeps the rows as they came. A packet loaded by WczytajPakiet logs.
+void WczytajPakietRoboczy(datasets::TClientDataSet& cds, std::u16string_view pakiet);
 
 // True when the dataset is at its end right after opening: no rows.
 bool PakietPusty(const datasets::TClientDataSet& cds);

@@ -76,15 +76,43 @@ std::u16string zrzut::FormatKwoty(Currency kwota) {
     return wynik;
 }
 
+namespace {
+
+// A text of the dump as it stands: a text parameter, or a variant holding one.
+const std::u16string_view* tekstWprost(const zrzut::Pozycja& p, std::u16string_view& widok) {
+    if (const auto* tekst = std::get_if<std::u16string_view>(&p.wartosc)) return tekst;
+    if (const auto* wartosc = std::get_if<Value>(&p.wartosc))
+        if (const std::u16string* szeroki = wartosc->wideText()) {
+            widok = *szeroki;
+            return &widok;
+        }
+    return nullptr;
+}
+
+}  // namespace
+
 std::string ZrzutParametrow(std::u16string_view login, std::span<const zrzut::Pozycja> pozycje) {
-    std::u16string wpis = u"PARAMETRY:\r\n    pLogin: ";
-    wpis += login;
+    // Written straight in Windows-1250, the texts converted where they lie:
+    // a packet in the dump is converted once, into room made for it. Every
+    // value stands between ASCII labels, so converting piece by piece gives
+    // what converting the whole entry gives.
+    std::size_t rozmiar = 32 + login.size();
+    std::u16string_view widok;
     for (const auto& p : pozycje) {
-        wpis += u"\r\n";
-        wpis += text::utf8ToUtf16(p.etykieta);
-        wpis += std::visit(TekstPozycji{}, p.wartosc);
+        const std::u16string_view* tekst = tekstWprost(p, widok);
+        rozmiar += 2 + p.etykieta.size() + (tekst ? tekst->size() : 32);
     }
-    return text::utf16ToCp1250(wpis);
+    std::string wpis;
+    wpis.reserve(rozmiar);
+    wpis += "PARAMETRY:\r\n    pLogin: ";
+    text::utf16ToCp1250(login, wpis);
+    for (const auto& p : pozycje) {
+        wpis += "\r\n";
+        text::utf16ToCp1250(text::utf8ToUtf16(p.etykieta), wpis);
+        if (const std::u16string_view* tekst = tekstWprost(p, widok)) text::utf16ToCp1250(*tekst, wpis);
+        else text::utf16ToCp1250(std::visit(TekstPozycji{}, p.wartosc), wpis);
+    }
+    return wpis;
 }
 
 std::string ZrzutParametrow(std::u16string_view login, std::initializer_list<zrzut::Pozycja> pozycje) {

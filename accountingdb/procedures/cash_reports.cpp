@@ -34,7 +34,7 @@ void addToTotal(Currency& total, const Value& amount) {
 
 void loadPacket(datasets::TClientDataSet& rows, const Value& packet, const char* what) {
     try {
-        rows.LoadFromXml(text::utf16ToCp1250(packet.asWString()));
+        loadPacketArgument(rows, packet);
     } catch (const std::exception& e) {
         raiseError(cp(what) + e.what());
     }

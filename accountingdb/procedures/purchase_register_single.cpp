@@ -153,7 +153,7 @@ void postPurchaseRegister(ProcCall& call) {
 
     datasets::TClientDataSet rows;
     try {
-        rows.LoadFromXml(text::utf16ToCp1250(arg("@P_POZYCJE").asWString()));
+        loadPacketArgument(rows, arg("@P_POZYCJE"));
     } catch (const std::exception& e) {
         raiseError(cp("Błędny pakiet pozycji rejestru -> ") + e.what());
     }

@@ -38,7 +38,7 @@ const Value& field(const datasets::TClientDataSet& rows, std::string_view name) 
 
 void load(datasets::TClientDataSet& rows, const Value& packet, const char* what) {
     try {
-        rows.LoadFromXml(text::utf16ToCp1250(packet.asWString()));
+        loadPacketArgument(rows, packet);
     } catch (const std::exception& e) {
         raiseError(cp(what) + e.what());
     }

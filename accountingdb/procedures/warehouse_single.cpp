@@ -63,7 +63,7 @@ class WarehouseLines {
 
     void load(const Value& packet) {
         try {
-            rows_.LoadFromXml(packet.isNull() ? std::string() : packet.asString());
+            loadPacketArgument(rows_, packet);
         } catch (const std::exception& e) {
             raiseError(cp("Błędny pakiet dokumentu magazynowego: ") + e.what());
         }

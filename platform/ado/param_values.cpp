@@ -178,6 +178,10 @@ Value conformToParam(const ParamSpec& spec, const Value& v) {
             return Value(std::move(s));
         }
         case ParamType::WString: {
+            // A Unicode text that fits goes on as the one text it is.
+            if (const std::u16string* wide = v.wideText();
+                wide && (spec.size <= 0 || wide->size() <= static_cast<size_t>(spec.size)))
+                return v;
             std::u16string s = v.asWString();
             if (spec.size > 0 && s.size() > static_cast<size_t>(spec.size)) s.resize(spec.size);
             return Value(std::move(s));

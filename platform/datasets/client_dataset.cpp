@@ -321,6 +321,7 @@ void TClientDataSet::Edit() {
     if (!hasCurrent()) fail("Cannot perform this operation on an empty dataset");
     buffer_ = recordValues(rows_[cursor_].record);
     bufferTouched_ = false;
+    touched_.assign(fields_.size(), false);
     state_ = DataSetState::Edit;
 }
 
@@ -338,6 +339,7 @@ void TClientDataSet::SetFieldValue(std::string_view name, const Value& value) {
     if (state_ != DataSetState::Edit && state_ != DataSetState::Insert) fail("Dataset not in edit or insert mode");
     buffer_[i] = toFieldValue(fields_[i], value);
     bufferTouched_ = true;
+    if (state_ == DataSetState::Edit) touched_[static_cast<std::size_t>(i)] = true;
 }
 
 void TClientDataSet::Post() {
@@ -353,21 +355,41 @@ void TClientDataSet::Post() {
         cursor_ = rows_.size() - 1;
         eof_ = false;
     } else if (state_ == DataSetState::Edit && bufferTouched_) {
-        Row& row = rows_[cursor_];
-        if (logChanges_ && row.status == RowStatus::Unmodified) {
-            row.original = row.record;
-            row.status = RowStatus::Modified;
-            row.changeOrder = nextChange_++;
-        }
-        row.record = addRecord(std::move(buffer_));
+        postEdit();
     }
     buffer_.clear();
+    touched_.clear();
     state_ = DataSetState::Browse;
+}
+
+void TClientDataSet::postEdit() {
+    Row& row = rows_[cursor_];
+    if (logChanges_ && row.status == RowStatus::Unmodified) {
+        row.original = row.record;
+        row.status = RowStatus::Modified;
+        row.changeOrder = nextChange_++;
+    }
+    const std::size_t n = fields_.size();
+    // A record no change log keeps belongs to this row alone: the edit
+    // goes into it. Else the loaded values stay for the log and the edit
+    // gets a record of its own, sharing the untouched cells' texts.
+    if (row.record == row.original) {
+        const std::uint32_t from = row.record;
+        const std::uint32_t record = newRecord();
+        for (std::size_t i = 0; i < n; ++i)
+            cell(std::size_t{record} * n + i) = cell(std::size_t{from} * n + i);
+        row.record = record;
+    }
+    const std::size_t first = std::size_t{row.record} * n;
+    for (std::size_t i = 0; i < n; ++i)
+        if (touched_[i]) cell(first + i) = cellOf(std::move(buffer_[i]));
+    if (readRecord_ == row.record) readRecord_ = kNoRecord;
 }
 
 void TClientDataSet::Cancel() {
     checkActive();
     buffer_.clear();
+    touched_.clear();
     state_ = DataSetState::Browse;
 }
 

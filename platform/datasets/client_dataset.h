@@ -108,6 +108,10 @@ public:
     void LoadFromXml(std::string_view packet) { LoadFromXml(packet, PacketReading::Auto); }
     // The same read one way; false (the dataset closed) where Scan declines.
     bool LoadFromXml(std::string_view packet, PacketReading reading);
+    // A COM string's packet, as its Windows-1250 text ("?" for what the
+    // code page lacks) loads, converted a piece at a time where the rows
+    // can be scanned, so that no whole copy of the text is made.
+    void LoadFromXml(std::u16string_view packet);
     // Posts a pending edit, then writes the packet with the change log.
     std::string SaveToXml();
 
@@ -163,8 +167,9 @@ public:
 private:
     enum class RowStatus : std::uint8_t { Unmodified, Modified, Inserted };
     static constexpr std::uint32_t kNoRecord = 0xFFFFFFFFu;
-    // A row's values are records: FieldCount() cells each, never changed
-    // once made, so that an edit adds a record and the original stays.
+    // A row's values are records: FieldCount() cells each. A record the
+    // change log keeps as a row's original is never changed: the row's
+    // first logged edit adds a record, later edits change that one.
     struct Row {
         std::uint32_t record = kNoRecord;    // current values
         std::uint32_t original = kNoRecord;  // as loaded, for a modified or deleted row
@@ -210,6 +215,10 @@ private:
         const std::size_t i = at & (kCellBlock - 1);
         return {b.bits[i], b.kinds[i]};
     }
+    // Posts an edit of the current row: its touched fields into the row's
+    // own record where the change log does not keep that record, else into
+    // a new record that starts as a copy of the current one.
+    void postEdit();
     // Appends a record of Null cells and gives its number.
     std::uint32_t newRecord() {
         const std::size_t end = cellCount_ + fields_.size();
@@ -280,6 +289,9 @@ private:
     std::uint32_t nextChange_ = 1;
     std::vector<Value> buffer_;  // the row being edited or appended
     bool bufferTouched_ = false;
+    // The fields assigned since Edit: only these get new cells when the
+    // edit is posted, the others keep the record's.
+    std::vector<bool> touched_;
 };
 
 }  // namespace dravolen::datasets

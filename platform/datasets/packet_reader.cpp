@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 
 #if defined(__SSE2__)
@@ -162,8 +163,18 @@ public:
     // the metadata; false (the dataset partly loaded) for any packet outside
     // the form datasets write, which load() then reads.
     static bool scan(TClientDataSet& ds, std::string_view packet);
+    // The same read from a COM string, converted to Windows-1250 a piece
+    // of rows at a time, so that no whole copy of the packet is made.
+    static bool scan(TClientDataSet& ds, std::u16string_view packet);
+
+    // Scanned where it can be, else read by the document reader (Auto),
+    // or one way only; false where Scan declines.
+    template <class Char>
+    static bool read(TClientDataSet& ds, std::basic_string_view<Char> packet, PacketReading reading);
 
 private:
+    template <class Text>
+    static bool scanText(TClientDataSet& ds, Text& packet);
     static void readFields(TClientDataSet& ds, const pugi::xml_node& fields, Encoding e);
     static void readParams(TClientDataSet& ds, const pugi::xml_node& params, std::string& changeLog, Encoding e);
     static void readMetadata(TClientDataSet& ds, const pugi::xml_node& root, std::string& changeLog, Encoding e);
@@ -614,9 +625,122 @@ bool startsWith(const char* p, const char* end, std::string_view s) {
 
 }  // namespace
 
+namespace {
+
+// Whether the text ends in "</ROWDATA>" and "</DATAPACKET>" (blanks around
+// them), the rows starting at rowsFrom before them.
+template <class Char>
+bool endsAsPacketText(std::basic_string_view<Char> tail, std::size_t rowsFrom) {
+    auto trim = [&] {
+        while (!tail.empty() && tail.back() < 0x80 && isSpace(static_cast<unsigned char>(tail.back()))) tail.remove_suffix(1);
+    };
+    auto endsWith = [&](std::string_view ascii) {
+        if (tail.size() < ascii.size()) return false;
+        for (std::size_t k = 0; k < ascii.size(); ++k)
+            if (tail[tail.size() - ascii.size() + k] != static_cast<Char>(ascii[k])) return false;
+        return true;
+    };
+    trim();
+    if (!endsWith("</DATAPACKET>")) return false;
+    tail.remove_suffix(13);
+    trim();
+    return endsWith("</ROWDATA>") && tail.size() - 10 >= rowsFrom;
+}
+
+// The packet as the scanner reads it: its length in Windows-1250, the
+// ASCII marks it looks for, its head (the text before the rows) in
+// Windows-1250, and its rows handed over in pieces, each ending right
+// before a "<" and followed by one ("<" opens every tag and stands in no
+// value), so that a piece always holds whole rows.
+class Cp1250Text {
+public:
+    explicit Cp1250Text(std::string_view text) : text_(text) {}
+    std::size_t size() const { return text_.size(); }
+    bool empty() const { return text_.empty(); }
+    bool blank() const { return text_.find_first_not_of(" \t\r\n") == std::string_view::npos; }
+    std::size_t find(std::string_view ascii, std::size_t from = 0) const { return text_.find(ascii, from); }
+    bool has(char ascii, std::size_t from) const { return text_.find(ascii, from) != std::string_view::npos; }
+    std::string_view head(std::size_t n, std::string&) const { return text_.substr(0, n); }
+    bool endsAsPacket(std::size_t rowsFrom) const { return endsAsPacketText(text_, rowsFrom); }
+    // The rows from `from` in one piece: the "<" of "</ROWDATA>" stops reads.
+    bool piece(std::size_t& from, std::string_view& out, bool& last) {
+        out = text_.substr(from);
+        from = text_.size();
+        last = true;
+        return true;
+    }
+
+private:
+    std::string_view text_;
+};
+
+class Utf16Text {
+public:
+    explicit Utf16Text(std::u16string_view text) : text_(text) {
+        // A pair of surrogates is one character of the code page's text.
+        std::size_t pairs = 0;
+        for (std::size_t i = 0; i + 1 < text_.size(); ++i)
+            if (text_[i] >= 0xD800 && text_[i] <= 0xDBFF && text_[i + 1] >= 0xDC00 && text_[i + 1] <= 0xDFFF)
+                ++pairs, ++i;
+        size_ = text_.size() - pairs;
+    }
+    std::size_t size() const { return size_; }
+    bool blank() const {
+        for (char16_t c : text_)
+            if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n') return false;
+        return true;
+    }
+    std::size_t find(std::string_view ascii, std::size_t from = 0) const {
+        const std::u16string wide(ascii.begin(), ascii.end());
+        const std::size_t at = text_.find(wide, from);
+        return at;
+    }
+    bool has(char ascii, std::size_t from) const { return text_.find(static_cast<char16_t>(ascii), from) != std::u16string_view::npos; }
+    std::string_view head(std::size_t n, std::string& out) const {
+        out.clear();
+        text::utf16ToCp1250(text_.substr(0, n), out);
+        return out;
+    }
+    bool endsAsPacket(std::size_t rowsFrom) const { return endsAsPacketText(text_, rowsFrom); }
+    bool piece(std::size_t& from, std::string_view& out, bool& last) {
+        constexpr std::size_t kPiece = std::size_t{1} << 20;
+        std::size_t to = text_.size();
+        if (text_.size() - from > kPiece) {
+            const std::size_t less = text_.find(u'<', from + kPiece);
+            if (less != std::u16string_view::npos) to = less;
+        }
+        last = to == text_.size();
+        buffer_.clear();
+        text::utf16ToCp1250(text_.substr(from, to - from), buffer_);
+        from = to;
+        // The "<" that follows the piece, which stops every read as the
+        // text's own does.
+        if (!last) buffer_ += '<';
+        out = std::string_view(buffer_.data(), buffer_.size() - (last ? 0 : 1));
+        return true;
+    }
+
+private:
+    std::u16string_view text_;
+    std::size_t size_ = 0;
+    std::string buffer_;
+};
+
+}  // namespace
+
 bool PacketReader::scan(TClientDataSet& ds, std::string_view packet) {
-    if (packet.find_first_not_of(" \t\r\n") == std::string_view::npos || packet.size() > kMaxPacketBytes) return false;
-    const bool bom = packet.starts_with("\xEF\xBB\xBF");
+    Cp1250Text text(packet);
+    return scanText(ds, text);
+}
+
+bool PacketReader::scan(TClientDataSet& ds, std::u16string_view packet) {
+    Utf16Text text(packet);
+    return scanText(ds, text);
+}
+
+template <class Text>
+bool PacketReader::scanText(TClientDataSet& ds, Text& packet) {
+    if (packet.blank() || packet.size() > kMaxPacketBytes) return false;
 
     // The metadata: the text up to the rows, closed as if no row followed.
     // It parses only where "<ROWDATA>" opens the root's first ROWDATA
@@ -624,14 +748,16 @@ bool PacketReader::scan(TClientDataSet& ds, std::string_view packet) {
     constexpr std::string_view kRowData = "<ROWDATA>";
     const std::size_t rowDataAt = packet.find(kRowData);
     if (rowDataAt == std::string_view::npos) return false;
-    const std::string_view head = packet.substr(0, rowDataAt);
+    std::string headCopy;
+    const std::string_view head = packet.head(rowDataAt, headCopy);
+    const bool bom = head.starts_with("\xEF\xBB\xBF");
     if (head.find("<!DOCTYPE") != std::string_view::npos) return false;
     // Encoded as the document reader would encode the whole packet; a head
     // of ASCII without references reads alike in both, so that the rows
     // need no search then.
     const bool asciiHead = nextUpperByte(head) == head.size();
     const Encoding encoding = bom || head.find('&') != std::string_view::npos ||
-                                      (!asciiHead && packet.find('&', rowDataAt) != std::string_view::npos)
+                                      (!asciiHead && packet.has('&', rowDataAt))
                                   ? Encoding::Utf8
                                   : Encoding::Cp1250;
     std::string headText;
@@ -666,7 +792,7 @@ bool PacketReader::scan(TClientDataSet& ds, std::string_view packet) {
     // text of the packet read for a field, with what it gave, spares
     // reading it again.
     struct LastScalar {
-        std::string_view text;
+        std::string text;
         Scalar scalar;
         bool read = false;
     };
@@ -674,31 +800,35 @@ bool PacketReader::scan(TClientDataSet& ds, std::string_view packet) {
     const std::size_t maxRows =
         fieldCount ? (kCellsAlways + kCellsPerByte * packet.size()) / fieldCount : std::size_t(-1);
 
-    // The rows are read from the caller's bytes. The packet must end in
-    // "</ROWDATA>" and "</DATAPACKET>" (blanks around them); the "<" that
-    // opens the last "</ROWDATA>" stops every read of a row, so that none
-    // reaches the end of the text.
-    const char* const text = packet.data();
-    const char* const end = text + packet.size();
-    {
-        std::string_view tail = packet;
-        while (!tail.empty() && isSpace(static_cast<unsigned char>(tail.back()))) tail.remove_suffix(1);
-        if (!tail.ends_with("</DATAPACKET>")) return false;
-        tail.remove_suffix(13);
-        while (!tail.empty() && isSpace(static_cast<unsigned char>(tail.back()))) tail.remove_suffix(1);
-        if (!tail.ends_with("</ROWDATA>") || tail.size() - 10 < rowDataAt + kRowData.size()) return false;
-    }
-    const char* p = text + rowDataAt + kRowData.size();
+    // The rows are read from the caller's text, a piece at a time. The
+    // packet must end in "</ROWDATA>" and "</DATAPACKET>" (blanks around
+    // them); the "<" that follows each piece, in the last one the "<" that
+    // opens the last "</ROWDATA>", stops every read of a row, so that none
+    // reaches the end of the piece.
+    const std::size_t rowsFrom = rowDataAt + kRowData.size();
+    if (!packet.endsAsPacket(rowsFrom)) return false;
     // Text cells point into text_, which holds the values of string columns
     // only, one after another.
     ds.text_.clear();
-    ds.text_.reserve(packet.size() - rowDataAt);
+    ds.text_.reserve(packet.size() > rowDataAt ? packet.size() - rowDataAt : 0);
     using CellKind = TClientDataSet::CellKind;
     std::vector<int> rowStates;
     std::size_t rowCount = 0;
     std::string utf8, piece;
+    std::size_t next = rowsFrom;
+    std::string_view rows;
+    bool lastPiece = false;
+    const char* p = nullptr;
+    const char* end = nullptr;
     for (;;) {
         while (p < end && isSpace(static_cast<unsigned char>(*p))) ++p;
+        if (p == end && !lastPiece) {
+            // The next piece: all of this one read, rows that follow in it.
+            packet.piece(next, rows, lastPiece);
+            p = rows.data();
+            end = p + rows.size();
+            continue;
+        }
         if (!startsWith(p, end, "<ROW") || p + 4 >= end || (!isSpace(static_cast<unsigned char>(p[4])) && p[4] != '/'))
             break;
         p += 4;
@@ -802,7 +932,7 @@ bool PacketReader::scan(TClientDataSet& ds, std::string_view packet) {
             } else {
                 if (!parsers[index].parseScalar(v, scalar)) return false;
                 if (scalar.kind == ScalarKind::Date && !references && !upper) {
-                    last.text = v;
+                    last.text.assign(v);
                     last.scalar = scalar;
                     last.read = true;
                 }
@@ -826,7 +956,7 @@ bool PacketReader::scan(TClientDataSet& ds, std::string_view packet) {
         if (!startsWith(p, end, "/>")) return false;
         p += 2;
     }
-    if (!startsWith(p, end, "</ROWDATA>")) return false;
+    if (!lastPiece || !startsWith(p, end, "</ROWDATA>")) return false;
     p += 10;
     while (p < end && isSpace(static_cast<unsigned char>(*p))) ++p;
     if (!startsWith(p, end, "</DATAPACKET>")) return false;
@@ -849,28 +979,39 @@ bool PacketReader::scan(TClientDataSet& ds, std::string_view packet) {
     return true;
 }
 
-bool TClientDataSet::LoadFromXml(std::string_view packet, PacketReading reading) {
-    Close();
+template <class Char>
+bool PacketReader::read(TClientDataSet& ds, std::basic_string_view<Char> packet, PacketReading reading) {
+    ds.Close();
     try {
         bool scanned = false;
         if (reading != PacketReading::Document) {
             try {
-                scanned = PacketReader::scan(*this, packet);
+                scanned = scan(ds, packet);
             } catch (const PacketError&) {
                 scanned = false;  // the document reader gives the error
             }
             if (!scanned) {
-                Close();
+                ds.Close();
                 if (reading == PacketReading::Scan) return false;
             }
         }
-        if (!scanned) PacketReader::load(*this, packet);
+        if (!scanned) {
+            // Any other form of a COM string is read whole by the document reader.
+            if constexpr (std::is_same_v<Char, char16_t>) load(ds, text::utf16ToCp1250(packet));
+            else load(ds, packet);
+        }
     } catch (...) {
-        Close();
+        ds.Close();
         throw;
     }
-    open();
+    ds.open();
     return true;
 }
+
+bool TClientDataSet::LoadFromXml(std::string_view packet, PacketReading reading) {
+    return PacketReader::read(*this, packet, reading);
+}
+
+void TClientDataSet::LoadFromXml(std::u16string_view packet) { PacketReader::read(*this, packet, PacketReading::Auto); }
 
 }  // namespace dravolen::datasets

@@ -123,18 +123,26 @@ char16_t upperChar(char16_t c) {
 }  // namespace
 
 std::u16string cp1250ToUtf16(std::string_view bytes) {
-    std::u16string out;
-    out.reserve(bytes.size());
+    std::u16string out(bytes.size(), u'\0');
+    cp1250ToUtf16(bytes, out.data());
+    return out;
+}
+
+void cp1250ToUtf16(std::string_view bytes, char16_t* out) {
     for (char ch : bytes) {
         unsigned char b = static_cast<unsigned char>(ch);
-        out += b < 0x80 ? static_cast<char16_t>(b) : kHigh[b - 0x80];
+        *out++ = b < 0x80 ? static_cast<char16_t>(b) : kHigh[b - 0x80];
     }
-    return out;
 }
 
 std::string utf16ToCp1250(std::u16string_view text) {
     std::string out;
-    out.reserve(text.size());
+    utf16ToCp1250(text, out);
+    return out;
+}
+
+void utf16ToCp1250(std::u16string_view text, std::string& out) {
+    out.reserve(out.size() + text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         char16_t c = text[i];
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
@@ -145,7 +153,6 @@ std::string utf16ToCp1250(std::u16string_view text) {
         }
         out += toByte(c);
     }
-    return out;
 }
 
 std::string utf16ToUtf8(std::u16string_view text) {

@@ -9,8 +9,12 @@ namespace dravolen::text {
 
 // Windows-1250 bytes to UTF-16. Every byte has a character.
 std::u16string cp1250ToUtf16(std::string_view bytes);
+// The same into `out`, room for bytes.size() units (one a byte).
+void cp1250ToUtf16(std::string_view bytes, char16_t* out);
 // UTF-16 to Windows-1250; a character the code page lacks becomes "?".
 std::string utf16ToCp1250(std::u16string_view text);
+// The same appended to `out`.
+void utf16ToCp1250(std::u16string_view text, std::string& out);
 
 std::string utf16ToUtf8(std::u16string_view text);
 // Invalid UTF-8 sequences become U+FFFD.

@@ -142,7 +142,7 @@ DateTime Value::asDate() const {
             // have no date type send it.
             text::OleDate d = 0;
             if (kind() == ValueKind::String ? text::parseShortDateTime(std::get<std::string>(v_), d)
-                                             : text::parseShortDateTime(text::utf16ToCp1250(std::get<std::u16string>(v_)), d))
+                                             : text::parseShortDateTime(text::utf16ToCp1250(*std::get<SharedText>(v_).text), d))
                 return DateTime{d};
             cannotConvert(kind(), "Date");
         }
@@ -154,7 +154,7 @@ std::string Value::asString() const {
     switch (kind()) {
         case ValueKind::Null: return {};
         case ValueKind::String: return std::get<std::string>(v_);
-        case ValueKind::WString: return text::utf16ToCp1250(std::get<std::u16string>(v_));
+        case ValueKind::WString: return text::utf16ToCp1250(*std::get<SharedText>(v_).text);
         case ValueKind::Bytes: {
             const auto& b = std::get<Bytes>(v_);
             return std::string(b.begin(), b.end());
@@ -164,7 +164,7 @@ std::string Value::asString() const {
 }
 
 std::u16string Value::asWString() const {
-    if (kind() == ValueKind::WString) return std::get<std::u16string>(v_);
+    if (kind() == ValueKind::WString) return *std::get<SharedText>(v_).text;
     return text::cp1250ToUtf16(asString());
 }
 
@@ -188,7 +188,7 @@ std::string Value::debugText() const {
             return text::formatDate(p, p.hour || p.minute || p.second ? "yyyy-mm-dd hh:nn:ss" : "yyyy-mm-dd");
         }
         case ValueKind::String: return std::get<std::string>(v_);
-        case ValueKind::WString: return text::utf16ToCp1250(std::get<std::u16string>(v_));
+        case ValueKind::WString: return text::utf16ToCp1250(*std::get<SharedText>(v_).text);
         case ValueKind::Bytes: return "(" + std::to_string(std::get<Bytes>(v_).size()) + " bytes)";
     }
     return {};

@@ -2,6 +2,7 @@
 // One database or field value: what flows between the service, the data
 // access layer, the client datasets and the embedded database.
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -45,9 +46,10 @@ public:
     // 8-bit text in Windows-1250.
     Value(std::string v) : v_(std::move(v)) {}
     Value(const char* v) : v_(std::string(v)) {}
-    // Unicode text.
-    Value(std::u16string v) : v_(std::move(v)) {}
-    Value(const char16_t* v) : v_(std::u16string(v)) {}
+    // Unicode text, held once however often the value is copied: a
+    // packet handed from the caller to a procedure stays one text.
+    Value(std::u16string v) : v_(SharedText{std::make_shared<const std::u16string>(std::move(v))}) {}
+    Value(const char16_t* v) : Value(std::u16string(v)) {}
     Value(Bytes v) : v_(std::move(v)) {}
 
     // Assignments in place, for a value read again and again (a field of
@@ -91,6 +93,12 @@ public:
     std::string asString() const;
     // Unicode text; Null gives the empty text.
     std::u16string asWString() const;
+    // The Unicode text a WString value holds, without a copy; nullptr for
+    // any other kind.
+    const std::u16string* wideText() const {
+        const auto* held = std::get_if<SharedText>(&v_);
+        return held ? held->text.get() : nullptr;
+    }
     const Bytes& asBytes() const;
 
     // For the journal, the dump and tests: a readable form, "Null" for Null.
@@ -102,6 +110,17 @@ public:
     friend bool operator==(const Value& a, const Value& b) { return a.v_ == b.v_; }
 
 private:
+    // An immutable text shared by the copies of a value, compared by
+    // content. A move copies the pointer, so that a value moved from still
+    // holds its text, as a moved-from string stays a string.
+    struct SharedText {
+        explicit SharedText(std::shared_ptr<const std::u16string> t) : text(std::move(t)) {}
+        SharedText(const SharedText&) = default;
+        SharedText& operator=(const SharedText&) = default;
+        std::shared_ptr<const std::u16string> text;
+        friend bool operator==(const SharedText& a, const SharedText& b) { return *a.text == *b.text; }
+    };
+
     template <typename T>
     void assignScalar(T v) {
         if (auto* held = std::get_if<T>(&v_)) *held = v;
@@ -109,7 +128,7 @@ private:
     }
 
     std::variant<std::monostate, bool, std::int64_t, double, Currency, DateTime, std::string,
-                 std::u16string, Bytes>
+                 SharedText, Bytes>
         v_;
 };
 

@@ -73,6 +73,30 @@ TEST(ConformToParamTest, ShapesValuesToTheirDeclaration) {
     }
 }
 
+// A Unicode text goes to its parameter as the one text the caller's value
+// holds where it fits, a copy cut to the declared length where it does
+// not; the copies of a value share its text, and one moved from keeps it.
+TEST(ConformToParamTest, AUnicodeTextThatFitsIsNotCopied) {
+    const Value packet(u"<DATAPACKET>\u017C\u00F3\u0142w</DATAPACKET>");
+    const Value copy = packet;
+    ASSERT_NE(packet.wideText(), nullptr);
+    EXPECT_EQ(copy.wideText(), packet.wideText());
+    EXPECT_EQ(conformToParam(spec("@X wstr(max)"), packet).wideText(), packet.wideText());
+    EXPECT_EQ(conformToParam(spec("@X wstr(40)"), packet).wideText(), packet.wideText());
+    const Value cut = conformToParam(spec("@X wstr(3)"), packet);
+    EXPECT_EQ(cut, Value(u"<DA"));
+    EXPECT_EQ(packet.asWString(), u"<DATAPACKET>\u017C\u00F3\u0142w</DATAPACKET>");
+    EXPECT_EQ(Value(u"abc"), Value(std::u16string(u"abc")));  // compared by content
+    EXPECT_NE(Value(u"abc"), Value(u"abd"));
+    EXPECT_EQ(Value("abc").wideText(), nullptr);
+
+    Value from(u"tekst");
+    const Value to = std::move(from);
+    EXPECT_EQ(to.asWString(), u"tekst");
+    EXPECT_EQ(from.kind(), ValueKind::WString);  // a moved-from value stays readable
+    EXPECT_EQ(from.asWString(), u"tekst");
+}
+
 TEST(ConformToParamTest, NumbersTooLargeOrUnreadableFail) {
     EXPECT_THROW(conformToParam(spec("@M dec(2)"), Value(std::int64_t{100})), DatabaseError);
     EXPECT_NO_THROW(conformToParam(spec("@M dec(2)"), Value(std::int64_t{99})));

@@ -161,6 +161,69 @@ TEST(ChangeLog, SwitchedOffTheEditsGoIntoTheRows) {
     EXPECT_EQ(ds.RecordCount(), 4);
 }
 
+// Edits of one field at a time, as the postings write identifiers into the
+// rows: the other fields keep their values, the original stays as loaded
+// for the change log, and each kind of row (loaded, edited from a loaded
+// change, appended, unlogged) ends with every edit.
+struct FieldEdits {
+    const char* what;
+    const char* rows;
+    const char* params;
+    bool logChanges;
+    bool append;  // the edits go to a row appended before them
+    const char* savedRows;
+};
+
+void PrintTo(const FieldEdits& c, std::ostream* os) { *os << c.what; }
+
+class EditsOfOneField : public ::testing::TestWithParam<FieldEdits> {};
+
+TEST_P(EditsOfOneField, LeaveTheOtherFieldsAndTheOriginalAsTheyWere) {
+    const FieldEdits& c = GetParam();
+    const std::string fields = kIdBladFields + "<FIELD attrname=\"MPK\" fieldtype=\"string\" WIDTH=\"10\"/>"
+                                               "<FIELD attrname=\"ID_MPK\" fieldtype=\"i4\"/>";
+    TClientDataSet ds;
+    ds.LoadFromXml(packet(fields, c.rows, c.params));
+    ds.SetLogChanges(c.logChanges);
+    if (c.append) {
+        ds.Append();
+        ds.SetFieldValue("ID", 9);
+        ds.SetFieldValue("MPK", std::string("MPK9"));
+        ds.Post();
+    } else {
+        ds.First();
+    }
+    const std::string before = ds.FieldByName("BLAD").isNull() ? "<null>" : ds.FieldByName("BLAD").asString();
+    for (const auto& [field, value] : {std::pair{"ID_MPK", Value(17)}, {"BLAD", Value(std::string("b\xB3\xB9" "d"))},
+                                       {"ID_MPK", Value(18)}}) {
+        ds.Edit();
+        ds.SetFieldValue(field, value);
+        ds.Post();
+    }
+    EXPECT_EQ(ds.FieldByName("ID_MPK").asInt32(), 18) << "before the edits BLAD was " << before;
+    EXPECT_EQ(ds.FieldByName("BLAD").asString(), "b\xB3\xB9" "d");
+    EXPECT_EQ(rowData(ds.SaveToXml()), c.savedRows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ChangeLog, EditsOfOneField,
+    ::testing::Values(
+        FieldEdits{"loaded", "<ROW ID=\"1\" BLAD=\"a\" MPK=\"MPK1\"/><ROW ID=\"2\" MPK=\"MPK2\"/>", "<PARAMS/>", true,
+                   false,
+                   "<ROW RowState=\"1\" ID=\"1\" BLAD=\"a\" MPK=\"MPK1\"/><ROW ID=\"2\" MPK=\"MPK2\"/>"
+                   "<ROW RowState=\"8\" ID=\"1\" BLAD=\"b\xB3\xB9" "d\" MPK=\"MPK1\" ID_MPK=\"18\"/>"},
+        FieldEdits{"changed in the packet",
+                   "<ROW ID=\"1\" BLAD=\"a\" MPK=\"MPK1\"/><ROW RowState=\"8\" MPK=\"MPK3\"/>",
+                   "<PARAMS CHANGE_LOG=\"2 1 8\"/>", true, false,
+                   "<ROW RowState=\"1\" ID=\"1\" BLAD=\"a\" MPK=\"MPK1\"/>"
+                   "<ROW RowState=\"8\" ID=\"1\" BLAD=\"b\xB3\xB9" "d\" MPK=\"MPK3\" ID_MPK=\"18\"/>"},
+        FieldEdits{"appended", "<ROW ID=\"1\" BLAD=\"a\" MPK=\"MPK1\"/>", "<PARAMS/>", true, true,
+                   "<ROW ID=\"1\" BLAD=\"a\" MPK=\"MPK1\"/>"
+                   "<ROW RowState=\"4\" ID=\"9\" BLAD=\"b\xB3\xB9" "d\" MPK=\"MPK9\" ID_MPK=\"18\"/>"},
+        FieldEdits{"without a change log", "<ROW ID=\"1\" BLAD=\"a\" MPK=\"MPK1\"/><ROW ID=\"2\" MPK=\"MPK2\"/>",
+                   "<PARAMS/>", false, false,
+                   "<ROW ID=\"1\" BLAD=\"b\xB3\xB9" "d\" MPK=\"MPK1\" ID_MPK=\"18\"/><ROW ID=\"2\" MPK=\"MPK2\"/>"}));
+
 // Each kind of change as the writer puts it down: every loaded row in its
 // place (a changed or deleted one as its original, marked RowState 1), then
 // the changes in the order made. A caller's dataset reads the unmarked rows

@@ -42,6 +42,25 @@ std::string documentContent(const std::string& xml) {
     return contentOf(ds);
 }
 
+// What a COM string's packet gives: its rows, or the loader's error.
+std::string comStringContent(const std::u16string& xml) {
+    try {
+        TClientDataSet ds;
+        ds.LoadFromXml(std::u16string_view(xml));
+        return contentOf(ds);
+    } catch (const PacketError& e) {
+        return std::string("error: ") + e.what();
+    }
+}
+
+std::string documentContentOrError(const std::string& xml) {
+    try {
+        return documentContent(xml);
+    } catch (const PacketError& e) {
+        return std::string("error: ") + e.what();
+    }
+}
+
 struct ScanCase {
     const char* what;
     std::string rows;
@@ -59,6 +78,12 @@ TEST_P(ScannedPackets, GiveWhatTheDocumentReaderGives) {
     TClientDataSet automatic;
     automatic.LoadFromXml(xml);
     EXPECT_EQ(contentOf(automatic), documentContent(xml));
+}
+
+// The same packet handed over as a COM string reads as its Windows-1250 text.
+TEST_P(ScannedPackets, AsAComStringGiveWhatItsTextGives) {
+    const std::string xml = packet(kFields, GetParam().rows);
+    EXPECT_EQ(comStringContent(text::cp1250ToUtf16(xml)), documentContent(xml));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -191,6 +216,11 @@ TEST_P(DeclinedPackets, AreLeftToTheDocumentReader) {
     EXPECT_EQ(actual, expected);
 }
 
+TEST_P(DeclinedPackets, AsAComStringAreReadAsTheirText) {
+    const std::string& xml = GetParam().xml;
+    EXPECT_EQ(comStringContent(text::cp1250ToUtf16(xml)), documentContentOrError(xml));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Packet, DeclinedPackets,
     ::testing::Values(
@@ -292,6 +322,34 @@ TEST(PacketScan, RepeatedDatesReadAsEachRowGivesThem) {
     TClientDataSet scanned;
     ASSERT_TRUE(scanned.LoadFromXml(xml, PacketReading::Scan));
     EXPECT_EQ(contentOf(scanned), documentContent(xml));
+}
+
+// A COM string is read a piece of rows at a time: rows of several pieces,
+// Polish letters, references, a date repeated across the pieces' ends and
+// characters outside the code page read as the whole text reads; a fault
+// in the last piece, or text after the rows, is the document reader's.
+TEST(PacketScan, AComStringOfManyPiecesReadsAsItsWholeText) {
+    std::u16string rows;
+    for (int i = 0; i < 50000; ++i) {
+        rows += u"<ROW ID=\"" + text::cp1250ToUtf16(std::to_string(i)) + u"\" T=\"\u017C\u00F3\u0142w " +
+                text::cp1250ToUtf16(std::to_string(i % 97)) + u"\" W=\"a&amp;b\U0001F600\" K=\"1.5\"" +
+                (i % 3 ? u" D=\"20240115T10:20:30000\"" : u"") + u"/>\r\n";
+    }
+    const std::u16string head = text::cp1250ToUtf16(packet(kFields, "|"));
+    const std::size_t bar = head.find(u'|');
+    const std::u16string whole = head.substr(0, bar) + rows + head.substr(bar + 1);
+    ASSERT_GT(whole.size(), std::size_t{3} << 20);
+    const std::string expected = documentContent(text::utf16ToCp1250(whole));
+    EXPECT_EQ(comStringContent(whole), expected);
+
+    for (const std::u16string& fault : {std::u16string(u"<ROW ID=\"x\"/>"), std::u16string(u"<ROW ID=\"1\"><X/></ROW>"),
+                                        std::u16string(u"<!-- x -->")}) {
+        const std::u16string faulty = head.substr(0, bar) + rows + fault + head.substr(bar + 1);
+        EXPECT_EQ(comStringContent(faulty), documentContentOrError(text::utf16ToCp1250(faulty)))
+            << text::utf16ToUtf8(fault);
+    }
+    const std::u16string after = whole + u"<X/>";
+    EXPECT_EQ(comStringContent(after), documentContentOrError(text::utf16ToCp1250(after)));
 }
 
 }  // namespace

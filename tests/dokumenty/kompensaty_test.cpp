@@ -1,6 +1,8 @@
 // Compensations: a DP document of postings, each linked to the booked
 // invoice it compensates; its existence chooses between adding, refusing
 // and cancelling; a failed posting deletes the whole document again.
+#include "accountingdb/schema.h"
+#include "accountingdb/sqlite.h"
 #include "accountingdb/test_control.h"
 #include "documents/kompensaty.h"
 #include "tests/dokumenty/dokumenty_fixture.h"
@@ -359,7 +361,7 @@ TEST_F(Kompensaty, AFailureAtEachStepLeavesNothingButWhatPbladReports) {
         Wywolanie w = dodaj(dwieFaktury());
         EXPECT_EQ(w.wynik, -1);
         EXPECT_EQ(w.blad, b.tekst);
-        EXPECT_TRUE(zalogowano(przed, b.tekst));
+        EXPECT_TRUE(zalogowano(przed, std::string("(") + kMetoda + ") - " + b.tekst));
         EXPECT_EQ(slad(), (std::vector<std::int64_t>{0, 0, 0}));
         EXPECT_EQ(control().calls("USUN_DOKUMENT").size(), b.zapisaneWiersze ? 1u : 0u);
         EXPECT_TRUE(transakcjeDziennika(control()).wszystkieZamkniete);
@@ -472,6 +474,20 @@ TEST_F(Kompensaty, CrashAtEachCommitIsUndoneAtTheNextCallAndTheCompensationBooks
     // Two accounts, the header and two rows; the rows' crashes left the header.
     EXPECT_EQ(przerwane, 5);
     EXPECT_EQ(zPolowaDokumentu, 2);
+}
+
+// A database file of the schema before the compensations' links gets
+// their table when it is opened, and then books a compensation.
+TEST_F(Kompensaty, AFileOfTheEarlierSchemaTakesTheLinks) {
+    {
+        accountingdb::Db db(databaseFile, false);
+        db.exec("DROP TABLE powiazania_kompensat");
+        db.exec("UPDATE schemat SET wersja = 5");
+    }
+    Wywolanie w = dodaj(dwieFaktury());
+    EXPECT_EQ(w.wynik, 0) << w.blad;
+    EXPECT_EQ(slad(), (std::vector<std::int64_t>{1, 2, 2}));
+    EXPECT_EQ(ile("SELECT max(wersja) FROM schemat"), accountingdb::kSchemaVersion);
 }
 
 }  // namespace

@@ -1,0 +1,4 @@
+set(BENCH_DEPS)
+set(BENCH_RUNS dravolen dravolen_cli)
+set(BENCH_DEFINITIONS DRAVOLEN_LIBRARY_FILE="$<TARGET_FILE:dravolen>" DRAVOLEN_CLI_FILE="$<TARGET_FILE:dravolen_cli>"
+    DRAVOLEN_DEMO_DIR="${CMAKE_SOURCE_DIR}/demo")
