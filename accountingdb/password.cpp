@@ -98,7 +98,8 @@ std::vector<std::uint8_t> pbkdf2Sha256(std::string_view password, std::string_vi
     HmacKey key(password);
     std::vector<std::uint8_t> out(length);
     std::uint8_t u[SHA256_DIGEST_LENGTH], t[SHA256_DIGEST_LENGTH];
-    for (std::uint32_t block = 1, done = 0; done < length; ++block, done += SHA256_DIGEST_LENGTH) {
+    std::size_t done = 0;
+    for (std::uint32_t block = 1; done < length; ++block, done += SHA256_DIGEST_LENGTH) {
         const std::uint8_t index[4] = {static_cast<std::uint8_t>(block >> 24), static_cast<std::uint8_t>(block >> 16),
                                        static_cast<std::uint8_t>(block >> 8), static_cast<std::uint8_t>(block)};
         key.mac({salt, bytes(index, sizeof index)}, u);
