@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -157,9 +158,10 @@ std::size_t writePacket(const Family& f, std::size_t characters, const std::stri
 void BM_PeakToPacket(benchmark::State& state, const Family& f) {
     const std::size_t megabytes = static_cast<std::size_t>(state.range(0));
     const std::size_t characters = megabytes >= 256 ? kBoundCharacters : megabytes << 20;
-    auto callWith = [&](std::size_t wanted, std::size_t& written) {
+    // Nothing when the folder could not be made.
+    auto callWith = [&](std::size_t wanted, std::size_t& written) -> std::optional<Outcome> {
         Folder folder;
-        if (!folder.ready()) return Outcome{};
+        if (!folder.ready()) return std::nullopt;
         const std::string packet = folder.file("packet.xml");
         written = writePacket(f, wanted, packet);
         std::vector<std::string> words{"call"};
@@ -172,11 +174,18 @@ void BM_PeakToPacket(benchmark::State& state, const Family& f) {
         return r;
     };
     std::size_t smallCharacters = 0, size = 0;
-    const Outcome small = callWith(0, smallCharacters);
-    Outcome large;
-    for (auto _ : state) large = callWith(characters, size);
-    if (small.status < 0 || large.status < 0) {
+    const std::optional<Outcome> smallRun = callWith(0, smallCharacters);
+    std::optional<Outcome> largeRun;
+    for (auto _ : state) largeRun = callWith(characters, size);
+    if (!smallRun || !largeRun) {
         state.SkipWithError("the library could not be registered or the demo database made");
+        return;
+    }
+    const Outcome &small = *smallRun, &large = *largeRun;
+    // A call stopped by a signal (a time limit, a kill) has no exit status.
+    if (small.status < 0 || large.status < 0) {
+        state.SkipWithError(small.status < 0 ? "the call with the demo's packet was stopped before it ended"
+                                             : "the call with the large packet was stopped before it ended");
         return;
     }
     const bool posted = large.status == 0 && large.out.find("wynik=0\n") != std::string::npos;

@@ -4,6 +4,8 @@
 #include <memory>
 #include <span>
 #include <stdexcept>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "documents/kroki.h"
@@ -213,19 +215,15 @@ private:
     // no operation comes twice, so that no posting is left out unseen.
     void OperacjeKsiegowan() {
         Krok("Błąd podczas dodawania wyciągu bankowego -> ", [&] {
-            std::vector<std::string> ids;
+            std::unordered_set<std::string> ids;  // the operations' keys
             for (operacje_->First(); !operacje_->Eof(); operacje_->Next()) {
                 const std::string id = tekstPola(*operacje_, "ID_OPERACJI_ALT");
-                for (const auto& inna : ids)
-                    if (TaSamaOperacja(inna, id))
-                        throw KoniecKroku{cp("Operacja ") + id + cp(" występuje w wyciągu więcej niż raz")};
-                ids.push_back(id);
+                if (!ids.insert(KluczOperacji(id)).second)
+                    throw KoniecKroku{cp("Operacja ") + id + cp(" występuje w wyciągu więcej niż raz")};
             }
             for (ksiegowania_->First(); !ksiegowania_->Eof(); ksiegowania_->Next()) {
                 const std::string operacja = tekstPola(*ksiegowania_, "ID_OPERACJI_ALT");
-                bool znaleziona = false;
-                for (const auto& id : ids) znaleziona = znaleziona || TaSamaOperacja(id, operacja);
-                if (!znaleziona)
+                if (!ids.contains(KluczOperacji(operacja)))
                     throw KoniecKroku{cp("Księgowanie ") + tekstPola(*ksiegowania_, "ID_KSIEGOWANIA_ALT") +
                                       cp(" nie należy do żadnej operacji wyciągu (") + operacja + ")"};
             }
@@ -382,17 +380,22 @@ private:
     // operation has more than one; an operation's closing posting after its
     // last; the statement's closing postings after the last row.
     void ZapiszKsiegowania() {
+        const IndeksOperacji operacje(*m_.ListaZamykaniaWB);
+        // The closing postings written after a posting, in their order, by the posting's identifier.
+        std::unordered_map<std::string, std::vector<const KsiegowanieZamykajace*>> poKsiegowaniu;
+        for (const auto& z : zamkniecia_)
+            if (!z.poKsiegowaniu.empty()) poKsiegowaniu[z.poKsiegowaniu].push_back(&z);
         for (ksiegowania_->First(); !ksiegowania_->Eof(); ksiegowania_->Next()) {
             const std::string id = tekstPola(*ksiegowania_, "ID_KSIEGOWANIA_ALT");
             const std::string operacja = tekstPola(*ksiegowania_, "ID_OPERACJI_ALT");
             Ksiegowanie(true, Value());
-            const service::TZamykanieWB* o = OperacjaKsiegowania(*m_.ListaZamykaniaWB, operacja);
+            const service::TZamykanieWB* o = operacje.Operacja(operacja);
             if (o && o->LiczbaKsiegowan > 1)
                 service::UstawParametry(m_.sp("spPowiazaniaWB_3_0_0"),
                                         {{"@ID_KSIEGOWANIA_ALT", id}, {"@ID_OPERACJI_ALT", operacja}})
                     .execProc();
-            for (const auto& z : zamkniecia_)
-                if (!z.poKsiegowaniu.empty() && z.poKsiegowaniu == id) Zamkniecie(z);
+            if (const auto z = poKsiegowaniu.find(id); z != poKsiegowaniu.end())
+                for (const KsiegowanieZamykajace* zamkniecie : z->second) Zamkniecie(*zamkniecie);
         }
         for (const auto& z : zamkniecia_)
             if (z.poKsiegowaniu.empty()) Zamkniecie(z);

@@ -11,6 +11,11 @@ bool TaSamaOperacja(const std::string& a, const std::string& b) {
     return a == b;
 }
 
+std::string KluczOperacji(const std::string& id) {
+    com::GUID g;
+    return com::parseGuid(id, g) ? com::formatGuid(g) : id;
+}
+
 Currency Suma(Currency a, Currency b) {
     Currency c;
     if (__builtin_add_overflow(a.scaled, b.scaled, &c.scaled)) throw std::overflow_error("Currency overflow");
@@ -29,20 +34,19 @@ SumyWyciagu Zsumuj(std::span<const KsiegowanieWyciagu> ksiegowania) {
 
 service::ListaTZamykanieWB PogrupujOperacje(std::span<const KsiegowanieWyciagu> ksiegowania) {
     service::ListaTZamykanieWB wynik;
+    std::unordered_map<std::string, std::size_t> miejsca;  // an operation's key -> its record's place
     for (const KsiegowanieWyciagu& k : ksiegowania) {
         if (k.idOperacji.empty())
             throw BrakOperacji(text::utf8ToCp1250("Księgowanie ") + k.idKsiegowania +
                                text::utf8ToCp1250(" nie należy do żadnej operacji bankowej"));
-        service::TZamykanieWB* operacja = nullptr;
-        for (auto& o : wynik)
-            if (TaSamaOperacja(o.IdOperacji, k.idOperacji)) operacja = &o;
-        if (!operacja) {
-            service::TZamykanieWB nowa{};
-            nowa.IdOperacji = k.idOperacji;
-            nowa.SymbolMPK = k.mpk;
-            wynik.push_back(std::move(nowa));
-            operacja = &wynik.back();
+        const auto [miejsce, nowa] = miejsca.try_emplace(KluczOperacji(k.idOperacji), wynik.size());
+        if (nowa) {
+            service::TZamykanieWB rekord{};
+            rekord.IdOperacji = k.idOperacji;
+            rekord.SymbolMPK = k.mpk;
+            wynik.push_back(std::move(rekord));
         }
+        service::TZamykanieWB* operacja = &wynik[miejsce->second];
         operacja->IdOstatniegoKsiegowania = k.idKsiegowania;
         ++operacja->LiczbaKsiegowan;
         if (k.anulowane) continue;
@@ -52,11 +56,14 @@ service::ListaTZamykanieWB PogrupujOperacje(std::span<const KsiegowanieWyciagu> 
     return wynik;
 }
 
-const service::TZamykanieWB* OperacjaKsiegowania(const service::ListaTZamykanieWB& operacje,
-                                                 const std::string& idOperacji) {
-    for (const auto& o : operacje)
-        if (TaSamaOperacja(o.IdOperacji, idOperacji)) return &o;
-    return nullptr;
+IndeksOperacji::IndeksOperacji(const service::ListaTZamykanieWB& operacje) {
+    operacje_.reserve(operacje.size());
+    for (const auto& o : operacje) operacje_.try_emplace(KluczOperacji(o.IdOperacji), &o);
+}
+
+const service::TZamykanieWB* IndeksOperacji::Operacja(const std::string& idOperacji) const {
+    const auto o = operacje_.find(KluczOperacji(idOperacji));
+    return o == operacje_.end() ? nullptr : o->second;
 }
 
 std::vector<KsiegowanieZamykajace> KsiegowaniaZamykajace(const service::ListaTZamykanieWB& operacje,

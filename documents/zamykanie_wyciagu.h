@@ -7,6 +7,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/text/currency.h"
@@ -47,15 +48,27 @@ SumyWyciagu Zsumuj(std::span<const KsiegowanieWyciagu> ksiegowania);
 // GUIDs, any other text as it is.
 bool TaSamaOperacja(const std::string& a, const std::string& b);
 
+// The text two identifiers share exactly when TaSamaOperacja holds for
+// them: a GUID in one spelling, any other text as it is. Lets a statement
+// of many operations find them by hashing instead of comparing each pair.
+std::string KluczOperacji(const std::string& id);
+
 // One record per operation, in the order of their first postings; an
 // operation whose postings are split by another's is still one record,
 // ending at its last posting. Raises BrakOperacji (its message in
 // Windows-1250, naming the posting) for a posting with an empty operation.
 service::ListaTZamykanieWB PogrupujOperacje(std::span<const KsiegowanieWyciagu> ksiegowania);
 
-// The record of the posting's operation, or nullptr.
-const service::TZamykanieWB* OperacjaKsiegowania(const service::ListaTZamykanieWB& operacje,
-                                                 const std::string& idOperacji);
+// The records of a statement's operations found by identifier.
+class IndeksOperacji {
+public:
+    explicit IndeksOperacji(const service::ListaTZamykanieWB& operacje);
+    // The record of the posting's operation, or nullptr.
+    const service::TZamykanieWB* Operacja(const std::string& idOperacji) const;
+
+private:
+    std::unordered_map<std::string, const service::TZamykanieWB*> operacje_;
+};
 
 // A closing posting on the closing account.
 struct KsiegowanieZamykajace {

@@ -93,6 +93,29 @@ TEST(ZamykanieWyciagu, ClosingPostingsPerOperationAndPerStatement) {
     }
 }
 
+// The key that finds operations by hashing must join exactly the
+// identifiers that the comparison joins, over every spelling a packet has.
+TEST(ZamykanieWyciagu, TheOperationKeyJoinsWhatTheComparisonJoins) {
+    const std::vector<std::string> ids = {A,
+                                          "aaaaaaaa-0000-4000-8000-000000000001",
+                                          "{aaaaaaaa-0000-4000-8000-000000000001}",
+                                          B,
+                                          "{AAAAAAAA-0000-4000-8000-00000000000G}",
+                                          "{AAAAAAAA-0000-4000-8000-00000000000g}",
+                                          "op-1",
+                                          "OP-1",
+                                          ""};
+    for (const auto& a : ids)
+        for (const auto& b : ids)
+            EXPECT_EQ(KluczOperacji(a) == KluczOperacji(b), TaSamaOperacja(a, b)) << a << " / " << b;
+
+    const auto operacje = PogrupujOperacje(przyklad());
+    const IndeksOperacji indeks(operacje);
+    EXPECT_EQ(indeks.Operacja("bbbbbbbb-0000-4000-8000-000000000002"), &operacje[1]);
+    EXPECT_EQ(indeks.Operacja(A), &operacje[0]);
+    EXPECT_EQ(indeks.Operacja("{CCCCCCCC-0000-4000-8000-000000000003}"), nullptr);
+}
+
 TEST(ZamykanieWyciagu, APostingWithoutAnOperationIsRefusedByName) {
     std::vector<KsiegowanieWyciagu> k = przyklad();
     k.insert(k.begin() + 1, {"x1", "", "", zl(5), zl(0)});
