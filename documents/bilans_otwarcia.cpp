@@ -54,19 +54,11 @@ private:
         if (p_.pSYMBOL_WALUTY.empty()) throw KoniecKroku{cp("Symbol waluty musi zostać podany")};
         if (p_.pSYMBOL_WALUTY != "PLN") throw KoniecKroku{cp("W tej wersji waluta nie jest obsługiwana"), false};
         numerObcy_ = NumerObcyBilansu(p_.pDATA_WYSTAWIENIA);
-        TRADOStoredProc& sp = service::UstawParametry(m_.sp("spZwrocDokumentNrObcy_5_8_0"),
-                                                      {{"@ID_FIRMY", p_.pID_FIRMY},
-                                                       {"@ID_MPZ", idMpz_},
-                                                       {"@SYMBOL_DOKUMENTU", p_.pSYMBOL_DOKUMENTU},
-                                                       {"@DATA_WYSTAWIENIA", Value(p_.pDATA_WYSTAWIENIA_DOK)},
-                                                       {"@ROK", p_.pROK},
-                                                       {"@MIESIAC", p_.pMIESIAC},
-                                                       {"@NR_OBCY", numerObcy_},
-                                                       {"@ID_DOKUMENTU_ALT", Value()},
-                                                       {"@ILOSC", Value()}});
-        sp.execProc();
+        Value ilosc;
         // An id answered is used whatever the count says.
-        idDokumentu_ = sp.param("@ID_DOKUMENTU_ALT");
+        idDokumentu_ = service::ZwrocDokumentNrObcy(m_, p_.pID_FIRMY, idMpz_, p_.pSYMBOL_DOKUMENTU,
+                                                    p_.pDATA_WYSTAWIENIA_DOK, p_.pROK, p_.pMIESIAC, Value(), ilosc,
+                                                    numerObcy_);
     }
 
     void SprawdzKsiegowanie() {

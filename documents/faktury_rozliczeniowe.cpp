@@ -101,18 +101,10 @@ class KsiegowanieFakturyRozliczeniowej {
     // new one under the caller's identifier (a new GUID when it has none).
     void Dokument() {
         Krok("Błąd podczas odczytywania parametrów dokumentu -> ", [&] {
-            TRADOStoredProc& sp = service::UstawParametry(m_.sp("spZwrocDokumentNrObcy_5_8_0"),
-                                                          {{"@ID_FIRMY", p_.pID_FIRMY},
-                                                           {"@ID_MPZ", idMpz_},
-                                                           {"@SYMBOL_DOKUMENTU", p_.pSYMBOL_DOKUMENTU},
-                                                           {"@DATA_WYSTAWIENIA", p_.pDATA_WYSTAWIENIA},
-                                                           {"@ROK", p_.pROK},
-                                                           {"@MIESIAC", p_.pMIESIAC},
-                                                           {"@NR_OBCY", std::string()},
-                                                           {"@ID_DOKUMENTU_ALT", w_.pID_DOKUMENTU_ALT},
-                                                           {"@ILOSC", Value()}});
-            sp.execProc();
-            const Value znaleziony = sp.param("@ID_DOKUMENTU_ALT"), ilosc = sp.param("@ILOSC");
+            Value ilosc;
+            const Value znaleziony =
+                service::ZwrocDokumentNrObcy(m_, p_.pID_FIRMY, idMpz_, p_.pSYMBOL_DOKUMENTU, p_.pDATA_WYSTAWIENIA,
+                                             p_.pROK, p_.pMIESIAC, w_.pID_DOKUMENTU_ALT, ilosc);
             if (!znaleziony.isNull()) {
                 if (!ilosc.isNull() && ilosc.asInt32() > 0) w_.pID_DOKUMENTU_ALT = znaleziony;
                 return;

@@ -85,19 +85,9 @@ private:
     }
 
     void Dokument() {
-        TRADOStoredProc& sp = service::UstawParametry(m_.sp("spZwrocDokumentNrObcy_5_8_0"),
-                                                      {{"@ID_FIRMY", p_.pID_FIRMY},
-                                                       {"@ID_MPZ", idMpz_},
-                                                       {"@SYMBOL_DOKUMENTU", p_.pSYMBOL_DOKUMENTU},
-                                                       {"@DATA_WYSTAWIENIA", Value(p_.pDATA_WYSTAWIENIA)},
-                                                       {"@ROK", p_.pROK},
-                                                       {"@MIESIAC", p_.pMIESIAC},
-                                                       {"@NR_OBCY", std::string()},
-                                                       {"@ID_DOKUMENTU_ALT", Value()},
-                                                       {"@ILOSC", Value()}});
-        sp.execProc();
-        idDokumentu_ = sp.param("@ID_DOKUMENTU_ALT");
-        const Value ilosc = sp.param("@ILOSC");
+        Value ilosc;
+        idDokumentu_ = service::ZwrocDokumentNrObcy(m_, p_.pID_FIRMY, idMpz_, p_.pSYMBOL_DOKUMENTU, p_.pDATA_WYSTAWIENIA,
+                                                    p_.pROK, p_.pMIESIAC, Value(), ilosc);
         nowyDokument_ = idDokumentu_.isNull() || ilosc.isNull() || ilosc.asInt32() <= 0;
     }
 

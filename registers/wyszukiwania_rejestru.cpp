@@ -69,24 +69,6 @@ bool WyszukiwaniaRejestru::Centrum(const std::string& symbol, Value& id, const c
     return true;
 }
 
-Value ZwrocDokumentNrObcy(service::TKsiegowanie& m, std::int32_t idFirmy, const Value& idMpz,
-                          const std::string& symbol, DateTime dataWystawienia, std::int32_t rok, std::int32_t miesiac,
-                          const Value& idDokumentu, Value& ilosc) {
-    ado::TRADOStoredProc& sp = service::UstawParametry(m.sp("spZwrocDokumentNrObcy_5_8_0"),
-                                                      {{"@ID_FIRMY", idFirmy},
-                                                       {"@ID_MPZ", idMpz},
-                                                       {"@SYMBOL_DOKUMENTU", symbol},
-                                                       {"@DATA_WYSTAWIENIA", dataWystawienia},
-                                                       {"@ROK", rok},
-                                                       {"@MIESIAC", miesiac},
-                                                       {"@NR_OBCY", std::string()},
-                                                       {"@ID_DOKUMENTU_ALT", idDokumentu},
-                                                       {"@ILOSC", Value()}});
-    sp.execProc();
-    ilosc = sp.param("@ILOSC");
-    return sp.param("@ID_DOKUMENTU_ALT");
-}
-
 Value WyszukiwaniaRejestru::DokumentNrObcy(const Value& idMpz, const Value& idDokumentu, std::int32_t& ilosc) const {
     Value liczba;
     const Value znaleziony = ZwrocDokumentNrObcy(m_, d_.pID_FIRMY, idMpz, d_.pSYMBOL_DOKUMENTU, d_.pDATA_WYSTAWIENIA_DOK,

@@ -17,13 +17,7 @@ namespace dravolen::registers {
 // without a log line.
 bool IdentyfikatorRejestru(const service::KoniecKroku& koniec, const std::string& idRejestru);
 
-// API_ZWROC_DOKUMENT_NR_OBCY (spZwrocDokumentNrObcy_5_8_0): the accounting
-// document of a company, profit centre, symbol, issue date and period with
-// an empty foreign number, starting from `idDokumentu`; answers the
-// document found and, in `ilosc`, how many there are. A failure is raised.
-Value ZwrocDokumentNrObcy(service::TKsiegowanie& m, std::int32_t idFirmy, const Value& idMpz,
-                          const std::string& symbol, DateTime dataWystawienia, std::int32_t rok, std::int32_t miesiac,
-                          const Value& idDokumentu, Value& ilosc);
+using service::ZwrocDokumentNrObcy;
 
 class WyszukiwaniaRejestru {
   public:

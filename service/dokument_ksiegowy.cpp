@@ -44,4 +44,22 @@ ado::TRADOStoredProc& UstawDokumentKsiegowy(TKsiegowanie& m, const NowyDokumentK
                                           {"@NR_OBCY", d.nrObcy}});
 }
 
+Value ZwrocDokumentNrObcy(TKsiegowanie& m, std::int32_t idFirmy, const Value& idMpz, const std::string& symbol,
+                          DateTime dataWystawienia, std::int32_t rok, std::int32_t miesiac, const Value& idDokumentu,
+                          Value& ilosc, const std::string& nrObcy) {
+    ado::TRADOStoredProc& sp = UstawParametry(m.sp("spZwrocDokumentNrObcy_5_8_0"),
+                                                      {{"@ID_FIRMY", idFirmy},
+                                                       {"@ID_MPZ", idMpz},
+                                                       {"@SYMBOL_DOKUMENTU", symbol},
+                                                       {"@DATA_WYSTAWIENIA", dataWystawienia},
+                                                       {"@ROK", rok},
+                                                       {"@MIESIAC", miesiac},
+                                                       {"@NR_OBCY", nrObcy},
+                                                       {"@ID_DOKUMENTU_ALT", idDokumentu},
+                                                       {"@ILOSC", Value()}});
+    sp.execProc();
+    ilosc = sp.param("@ILOSC");
+    return sp.param("@ID_DOKUMENTU_ALT");
+}
+
 }  // namespace dravolen::service

@@ -60,4 +60,13 @@ ado::TRADOStoredProc& UstawDokumentKsiegowy(TKsiegowanie& m, const NowyDokumentK
 // open: the caller rolls it back before it reports.
 void DodajDokumentKsiegowy(TKsiegowanie& m, const NowyDokumentKsiegowy& dokument);
 
+// API_ZWROC_DOKUMENT_NR_OBCY (spZwrocDokumentNrObcy_5_8_0): the accounting
+// document of a company, profit centre, symbol, issue date, period and
+// foreign number (empty for the registers' documents), starting from
+// `idDokumentu`; answers the document found and, in `ilosc`, how many there
+// are. A failure is raised.
+Value ZwrocDokumentNrObcy(TKsiegowanie& m, std::int32_t idFirmy, const Value& idMpz, const std::string& symbol,
+                          DateTime dataWystawienia, std::int32_t rok, std::int32_t miesiac, const Value& idDokumentu,
+                          Value& ilosc, const std::string& nrObcy = {});
+
 }  // namespace dravolen::service
