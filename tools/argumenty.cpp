@@ -384,4 +384,20 @@ std::string oneLine(const std::string& value) {
     return out;
 }
 
+void printOneLine(std::ostream& out, const com::VARIANT& value) {
+    if (value.vt != com::VT_BSTR) {
+        out << oneLine(printable(value));
+        return;
+    }
+    constexpr std::size_t kPiece = std::size_t{1} << 16;
+    std::u16string_view text = com::bstrView(value.bstrVal);
+    while (!text.empty()) {
+        std::size_t n = std::min(kPiece, text.size());
+        // A pair of surrogates stays in one piece.
+        if (n < text.size() && text[n - 1] >= 0xD800 && text[n - 1] <= 0xDBFF) --n;
+        out << oneLine(text::utf16ToUtf8(text.substr(0, n)));
+        text.remove_prefix(n);
+    }
+}
+
 }  // namespace dravolen::tools

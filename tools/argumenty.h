@@ -1,6 +1,7 @@
 #pragma once
 // The values of `dravolen call` as the method's parameters need them.
 #include <map>
+#include <ostream>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -53,5 +54,9 @@ std::string printable(const com::VARIANT& value);
 // A printed value on one line: a backslash as \\, a line feed as \n, a
 // carriage return as \r.
 std::string oneLine(const std::string& value);
+
+// oneLine(printable(value)) written to `out`, a text a piece at a time, so
+// that a large answer is printed without a whole copy of it.
+void printOneLine(std::ostream& out, const com::VARIANT& value);
 
 }  // namespace dravolen::tools

@@ -139,7 +139,10 @@ int PreparedCall::invoke(com::IDispatch& object, std::ostream& out, std::ostream
         com::VARIANT& slot = passed[count - 1 - i];
         if (p.direction == com::ParamDirection::In)
             slot = values_[i];
-        else if (p.baseType() == com::VT_VARIANT)
+        // A text goes as a variant by reference, as script callers pass
+        // theirs: the method's answer (a packet may be hundreds of
+        // megabytes) is moved into it rather than converted into a copy.
+        else if (p.baseType() == com::VT_VARIANT || p.baseType() == com::VT_BSTR)
             slot = com::makeByRef(com::VT_VARIANT, &values_[i]);
         else
             slot = com::makeByRef(p.baseType(), &values_[i].lVal);
@@ -155,10 +158,13 @@ int PreparedCall::invoke(com::IDispatch& object, std::ostream& out, std::ostream
     nlohmann::ordered_json answer = nlohmann::ordered_json::object();
     for (std::size_t i = 0; i < count; ++i) {
         if (method_.params[i].direction == com::ParamDirection::In) continue;
-        if (format == Output::Json)
+        if (format == Output::Json) {
             answer[method_.params[i].name] = jsonOf(values_[i]);
-        else
-            out << method_.params[i].name << "=" << oneLine(printable(values_[i])) << "\n";
+        } else {
+            out << method_.params[i].name << "=";
+            printOneLine(out, values_[i]);
+            out << "\n";
+        }
     }
     int status = 0;
     if (com::failed(hr)) {

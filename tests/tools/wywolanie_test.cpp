@@ -321,6 +321,26 @@ TEST(PrintedValue, ArraysShowWhatTheyHold) {
     com::VariantClear(&packet);
 }
 
+// A long answer is printed a piece at a time as it would be whole: a
+// pair of surrogates across the pieces' border stays one character, the
+// escapes are made in every piece.
+TEST(PrintedValue, ALongTextIsPrintedWholeOnOneLine) {
+    for (const std::size_t pairAt : {std::size_t{65535}, std::size_t{65536}, std::size_t{131071}}) {
+        std::u16string text(200000, u'a');
+        text[pairAt - 1000] = u'\n';
+        text[pairAt - 999] = u'\\';
+        text[pairAt] = 0xD83D;  // U+1F600
+        text[pairAt + 1] = 0xDE00;
+        text[pairAt + 2] = u'\r';
+        com::VARIANT v = com::makeBstr(text);
+        std::ostringstream printed;
+        printOneLine(printed, v);
+        EXPECT_TRUE(printed.str() == oneLine(printable(v))) << "pair at " << pairAt;
+        EXPECT_NE(printed.str().find("\xF0\x9F\x98\x80\\r"), std::string::npos) << "pair at " << pairAt;
+        com::VariantClear(&v);
+    }
+}
+
 TEST_F(CallTest, ALongIsPassedAtItsLimits) {
     EXPECT_EQ(call("Policz", withArgument("pIlosc=-2147483648")), 0);
     EXPECT_EQ(out.str().substr(0, out.str().find('\n')), "pSuma=-5368709120");
