@@ -2,6 +2,7 @@
 // The values of `dravolen call` as the method's parameters need them.
 #include <map>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 
@@ -53,5 +54,10 @@ std::string printable(const com::VARIANT& value);
 // A printed value on one line: a backslash as \\, a line feed as \n, a
 // carriage return as \r.
 std::string oneLine(const std::string& value);
+
+// printable(value) on one line, written to `out`; a text is converted and
+// written a piece at a time, so that a packet the method hands back is
+// never held whole a second time.
+void writeOneLine(std::ostream& out, const com::VARIANT& value);
 
 }  // namespace dravolen::tools

@@ -155,10 +155,13 @@ int PreparedCall::invoke(com::IDispatch& object, std::ostream& out, std::ostream
     nlohmann::ordered_json answer = nlohmann::ordered_json::object();
     for (std::size_t i = 0; i < count; ++i) {
         if (method_.params[i].direction == com::ParamDirection::In) continue;
-        if (format == Output::Json)
+        if (format == Output::Json) {
             answer[method_.params[i].name] = jsonOf(values_[i]);
-        else
-            out << method_.params[i].name << "=" << oneLine(printable(values_[i])) << "\n";
+        } else {
+            out << method_.params[i].name << "=";
+            writeOneLine(out, values_[i]);
+            out << "\n";
+        }
     }
     int status = 0;
     if (com::failed(hr)) {

@@ -321,6 +321,30 @@ TEST(PrintedValue, ArraysShowWhatTheyHold) {
     com::VariantClear(&packet);
 }
 
+// A text written on one line a piece at a time reads as the whole one
+// printed at once: escapes, Polish letters and a character of two UTF-16
+// units across the pieces' border alike; other values as printable gives.
+TEST(PrintedValue, ATextWrittenInPiecesIsTheTextPrintedWhole) {
+    std::u16string border(64 * 1024 - 1, u'a');
+    border += u"\U0001F600\\\r\n";
+    const std::u16string texts[] = {u"", u"\u0141\u00F3d\u017A\r\nlinia\\", border,
+                                    std::u16string(3 * 64 * 1024 + 5, u'\u017C')};
+    for (const std::u16string& t : texts) {
+        SCOPED_TRACE(t.size());
+        com::Variant v(com::makeBstr(t));
+        std::ostringstream written;
+        writeOneLine(written, *v.get());
+        EXPECT_EQ(written.str(), oneLine(printable(*v.get())));
+    }
+    com::Variant split(com::makeBstr(border));
+    std::ostringstream pieces;
+    writeOneLine(pieces, *split.get());
+    EXPECT_EQ(pieces.str().substr(64 * 1024 - 1), "\xF0\x9F\x98\x80\\\\\\r\\n");
+    std::ostringstream number;
+    writeOneLine(number, com::makeI4(-7));
+    EXPECT_EQ(number.str(), "-7");
+}
+
 TEST_F(CallTest, ALongIsPassedAtItsLimits) {
     EXPECT_EQ(call("Policz", withArgument("pIlosc=-2147483648")), 0);
     EXPECT_EQ(out.str().substr(0, out.str().find('\n')), "pSuma=-5368709120");
