@@ -130,6 +130,14 @@ TClientDataSet::Cell TClientDataSet::cellOf(Value&& v) {
         default: break;
     }
     c.kind = CellKind::Side;
+    // A value equal to the last one kept aside shares its place: a walk
+    // that writes the same identifier into row after row (the document of
+    // a run of rows) keeps it once. No value kept aside is ever changed,
+    // an edit only names another.
+    if (!sideValues_.empty() && sideValues_.back() == v) {
+        c.bits = sideValues_.size() - 1;
+        return c;
+    }
     c.bits = sideValues_.size();
     sideValues_.push_back(std::move(v));
     return c;

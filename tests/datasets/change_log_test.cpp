@@ -161,6 +161,35 @@ TEST(ChangeLog, SwitchedOffTheEditsGoIntoTheRows) {
     EXPECT_EQ(ds.RecordCount(), 4);
 }
 
+// Rows given the same text (a run of rows getting its document's
+// identifier) keep it apart: a later edit of one leaves the others and
+// their originals as they were, with or without the change log.
+TEST(ChangeLog, RowsGivenTheSameTextKeepTheirOwnThroughLaterEdits) {
+    for (const bool logChanges : {true, false}) {
+        SCOPED_TRACE(logChanges ? "with the change log" : "without it");
+        TClientDataSet ds;
+        ds.LoadFromXml(kFiveRows);
+        ds.SetLogChanges(logChanges);
+        writeErrors(ds, {{1, "x"}, {2, "x"}, {3, "x"}});
+        writeErrors(ds, {{2, "y"}});
+        writeErrors(ds, {{3, "x"}, {4, "y"}});
+        writeErrors(ds, {{1, "z"}});
+        EXPECT_EQ(column(ds, "BLAD"), (std::vector<std::string>{"z", "y", "x", "y", ""}));
+        const std::string rows = rowData(ds.SaveToXml());
+        if (logChanges)
+            EXPECT_EQ(rows,
+                      "<ROW RowState=\"1\" ID=\"1\" BLAD=\"\"/><ROW RowState=\"1\" ID=\"2\" BLAD=\"\"/>"
+                      "<ROW RowState=\"1\" ID=\"3\" BLAD=\"\"/><ROW RowState=\"1\" ID=\"4\" BLAD=\"\"/>"
+                      "<ROW ID=\"5\" BLAD=\"\"/><ROW RowState=\"8\" ID=\"1\" BLAD=\"z\"/>"
+                      "<ROW RowState=\"8\" ID=\"2\" BLAD=\"y\"/><ROW RowState=\"8\" ID=\"3\" BLAD=\"x\"/>"
+                      "<ROW RowState=\"8\" ID=\"4\" BLAD=\"y\"/>");
+        else
+            EXPECT_EQ(rows,
+                      "<ROW ID=\"1\" BLAD=\"z\"/><ROW ID=\"2\" BLAD=\"y\"/><ROW ID=\"3\" BLAD=\"x\"/>"
+                      "<ROW ID=\"4\" BLAD=\"y\"/><ROW ID=\"5\" BLAD=\"\"/>");
+    }
+}
+
 // Edits of one field at a time, as the postings write identifiers into the
 // rows: the other fields keep their values, the original stays as loaded
 // for the change log, and each kind of row (loaded, edited from a loaded
