@@ -108,7 +108,7 @@ bool normaliseGuid(std::string_view s, std::string& out) {
 void raiseError(const std::string& message) { throw ado::DatabaseError(message); }
 
 void loadPacketArgument(datasets::TClientDataSet& rows, const Value& packet) {
-    if (const std::u16string* wide = packet.wideText()) rows.LoadFromXml(std::u16string_view(*wide));
+    if (const std::u16string_view* wide = packet.wideText()) rows.LoadFromXml(std::u16string_view(*wide));
     else if (const std::string* narrow = packet.narrowText()) rows.LoadFromXml(std::string_view(*narrow));
     else rows.LoadFromXml(packet.asString());
 }

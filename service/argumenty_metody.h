@@ -28,9 +28,15 @@ struct ArgumentMetody {
     Value wartosc;  // an [out] parameter holds Null
 };
 
+// A text argument is the caller's text lent for the call, not a copy of
+// it (a packet may be hundreds of megabytes): the arguments live only
+// while the method runs, and a value of one kept beyond them (by a
+// component that holds its parameters) gets its own copy when they go.
 class ArgumentyMetody {
 public:
     void dodaj(ArgumentMetody a) { argumenty_.push_back(std::move(a)); }
+    // A value reading the caller's text for as long as the arguments live.
+    Value pozycz(com::BSTR tekst) { return pozyczki_.emplace_back(com::bstrView(tekst)).value(); }
 
     // The argument of that name (without regard to case); a name the
     // method does not have is a fault of the caller's table.
@@ -46,15 +52,14 @@ public:
     const std::vector<ArgumentMetody>& wszystkie() const { return argumenty_; }
 
 private:
+    // Before the arguments, so that these go first and a loan that ends
+    // sees only the copies that outlive the call.
+    std::vector<WideLoan> pozyczki_;
     std::vector<ArgumentMetody> argumenty_;
 };
 
 namespace detail {
 
-inline Value wartoscCom(com::VARTYPE typ, com::BSTR b) {
-    (void)typ;
-    return Value(com::bstrToU16(b));
-}
 inline Value wartoscCom(com::VARTYPE, com::LONG l) { return Value(static_cast<int>(l)); }
 inline Value wartoscCom(com::VARTYPE typ, double d) {
     return typ == com::VT_DATE ? Value(DateTime{d}) : Value(d);
@@ -80,7 +85,9 @@ struct OdpowiedzMetody {
 
 // Collects the arguments of a call of `opis`, in its order, wynik (the
 // retval) last as the method receives it; wynik and the error text are
-// not among the arguments but handed back in `odpowiedz`.
+// not among the arguments but handed back in `odpowiedz`. Its texts are
+// the caller's, lent: the arguments must go before a text of the caller's
+// is replaced or freed.
 template <class... A>
 ArgumentyMetody ZbierzArgumenty(const com::MethodDescription& opis, OdpowiedzMetody& odpowiedz,
                                 const A&... a) {
@@ -101,7 +108,12 @@ ArgumentyMetody ZbierzArgumenty(const com::MethodDescription& opis, OdpowiedzMet
         }
         if constexpr (std::is_same_v<T, com::BSTR*>)
             if (p.direction == com::ParamDirection::InOut && !odpowiedz.tekstZwrotny) odpowiedz.tekstZwrotny = wartosc;
-        wynik.dodaj({p.name, p.baseType(), p.direction, detail::wartoscCom(p.baseType(), wartosc)});
+        if constexpr (std::is_same_v<T, com::BSTR>)
+            wynik.dodaj({p.name, p.baseType(), p.direction, wynik.pozycz(wartosc)});
+        else if constexpr (std::is_same_v<T, com::BSTR*>)
+            wynik.dodaj({p.name, p.baseType(), p.direction, wynik.pozycz(wartosc ? *wartosc : nullptr)});
+        else
+            wynik.dodaj({p.name, p.baseType(), p.direction, detail::wartoscCom(p.baseType(), wartosc)});
     };
     (jeden(a), ...);
     return wynik;

@@ -20,6 +20,14 @@ void UstawZArgumentow(ado::TRADOStoredProc& sp, std::span<const ParametrProcedur
     for (const ParametrProcedury& p : parametry) sp.setParam(p.procedury, argumenty.wartosc(p.interfejsu));
 }
 
+// The component, which lives on between calls, lets go of the arguments
+// when its execution is over: they read the caller's texts, and a value
+// kept would need a copy of a whole packet when the call ends.
+struct ZwolnijArgumenty {
+    ado::TRADOStoredProc& sp;
+    ~ZwolnijArgumenty() { sp.beginExecution(); }
+};
+
 class JednaProcedura {
 public:
     JednaProcedura(TKsiegowanie& m, const WierszJednejProcedury& w, const ArgumentyMetody& a)
@@ -81,6 +89,7 @@ private:
         if (!w_.komponentLogu || !flagaWlaczona(m_.ZapisacLogDoBazy)) return;
         try {
             ado::TRADOStoredProc& sp = m_.sp(w_.komponentLogu);
+            ZwolnijArgumenty zwolnij{sp};
             UstawZArgumentow(sp, w_.parametryLogu, a_);
             sp.execProc();
         } catch (const std::exception& e) {
@@ -94,6 +103,7 @@ private:
         try {
             if (w_.logPrzed) ZapiszLog(cp(w_.logPrzed), w_.kontekst);
             ado::TRADOStoredProc& sp = m_.sp(w_.komponent);
+            ZwolnijArgumenty zwolnij{sp};
             UstawZArgumentow(sp, w_.parametry, a_);
             sp.execProc();
             o_.wynik = w_.wynik == RegulaWyniku::WartoscZwrocona ? sp.param("@RETURN_VALUE").asInt32()

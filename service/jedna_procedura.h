@@ -130,8 +130,14 @@ void ZwrocOdpowiedz(const OdpowiedzJednejProcedury& odpowiedz, com::BSTR* pblad,
 template <class... A>
 void UruchomJednaProcedure(TKsiegowanie& m, const WierszJednejProcedury& wiersz, const A&... a) {
     OdpowiedzMetody gdzie;
-    const ArgumentyMetody argumenty = ZbierzArgumenty(OpisMetody(wiersz.kontekst), gdzie, a...);
-    ZwrocOdpowiedz(WykonajJednaProcedure(m, wiersz, argumenty), gdzie.blad, gdzie.wynik, gdzie.tekstZwrotny);
+    OdpowiedzJednejProcedury odpowiedz;
+    {
+        const ArgumentyMetody argumenty = ZbierzArgumenty(OpisMetody(wiersz.kontekst), gdzie, a...);
+        odpowiedz = WykonajJednaProcedure(m, wiersz, argumenty);
+    }
+    // The arguments, which read the caller's texts, are gone before the
+    // answer replaces the [in, out] text.
+    ZwrocOdpowiedz(odpowiedz, gdzie.blad, gdzie.wynik, gdzie.tekstZwrotny);
 }
 
 }  // namespace dravolen::service

@@ -82,7 +82,7 @@ namespace {
 const std::u16string_view* tekstWprost(const zrzut::Pozycja& p, std::u16string_view& widok) {
     if (const auto* tekst = std::get_if<std::u16string_view>(&p.wartosc)) return tekst;
     if (const auto* wartosc = std::get_if<Value>(&p.wartosc))
-        if (const std::u16string* szeroki = wartosc->wideText()) {
+        if (const std::u16string_view* szeroki = wartosc->wideText()) {
             widok = *szeroki;
             return &widok;
         }

@@ -384,19 +384,19 @@ std::string oneLine(const std::string& value) {
     return out;
 }
 
-void printOneLine(std::ostream& out, const com::VARIANT& value) {
+void writeOneLine(std::ostream& out, const com::VARIANT& value) {
     if (value.vt != com::VT_BSTR) {
         out << oneLine(printable(value));
         return;
     }
-    constexpr std::size_t kPiece = std::size_t{1} << 16;
-    std::u16string_view text = com::bstrView(value.bstrVal);
-    while (!text.empty()) {
-        std::size_t n = std::min(kPiece, text.size());
-        // A pair of surrogates stays in one piece.
-        if (n < text.size() && text[n - 1] >= 0xD800 && text[n - 1] <= 0xDBFF) --n;
-        out << oneLine(text::utf16ToUtf8(text.substr(0, n)));
-        text.remove_prefix(n);
+    std::u16string_view rest = com::bstrView(value.bstrVal);
+    constexpr std::size_t kPiece = 64 * 1024;
+    while (!rest.empty()) {
+        std::size_t n = std::min(kPiece, rest.size());
+        // A surrogate pair stays in one piece.
+        if (n < rest.size() && rest[n - 1] >= 0xD800 && rest[n - 1] <= 0xDBFF) --n;
+        out << oneLine(text::utf16ToUtf8(rest.substr(0, n)));
+        rest.remove_prefix(n);
     }
 }
 

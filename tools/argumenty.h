@@ -1,8 +1,8 @@
 #pragma once
 // The values of `dravolen call` as the method's parameters need them.
 #include <map>
-#include <ostream>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 
@@ -55,8 +55,9 @@ std::string printable(const com::VARIANT& value);
 // carriage return as \r.
 std::string oneLine(const std::string& value);
 
-// oneLine(printable(value)) written to `out`, a text a piece at a time, so
-// that a large answer is printed without a whole copy of it.
-void printOneLine(std::ostream& out, const com::VARIANT& value);
+// printable(value) on one line, written to `out`; a text is converted and
+// written a piece at a time, so that a packet the method hands back is
+// never held whole a second time.
+void writeOneLine(std::ostream& out, const com::VARIANT& value);
 
 }  // namespace dravolen::tools

@@ -139,10 +139,7 @@ int PreparedCall::invoke(com::IDispatch& object, std::ostream& out, std::ostream
         com::VARIANT& slot = passed[count - 1 - i];
         if (p.direction == com::ParamDirection::In)
             slot = values_[i];
-        // A text goes as a variant by reference, as script callers pass
-        // theirs: the method's answer (a packet may be hundreds of
-        // megabytes) is moved into it rather than converted into a copy.
-        else if (p.baseType() == com::VT_VARIANT || p.baseType() == com::VT_BSTR)
+        else if (p.baseType() == com::VT_VARIANT)
             slot = com::makeByRef(com::VT_VARIANT, &values_[i]);
         else
             slot = com::makeByRef(p.baseType(), &values_[i].lVal);
@@ -162,7 +159,7 @@ int PreparedCall::invoke(com::IDispatch& object, std::ostream& out, std::ostream
             answer[method_.params[i].name] = jsonOf(values_[i]);
         } else {
             out << method_.params[i].name << "=";
-            printOneLine(out, values_[i]);
+            writeOneLine(out, values_[i]);
             out << "\n";
         }
     }

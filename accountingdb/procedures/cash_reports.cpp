@@ -110,7 +110,7 @@ void addCashReport(ProcCall& call) {
     Db& db = call.db();
     datasets::TClientDataSet positions, postings;
     const Value& positionsPacket = call.arg("@P_POZYCJE");
-    const std::u16string* positionsText = positionsPacket.wideText();
+    const std::u16string_view* positionsText = positionsPacket.wideText();
     const bool hasPositions = positionsText ? !positionsText->empty() : !positionsPacket.asWString().empty();
     if (hasPositions) loadPacket(positions, call.arg("@P_POZYCJE"), "Błędne pozycje raportu kasowego: ");
     loadPacket(postings, call.arg("@P_KSIEGOWANIA"), "Błędne księgowania raportu kasowego: ");

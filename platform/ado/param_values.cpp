@@ -179,7 +179,7 @@ Value conformToParam(const ParamSpec& spec, const Value& v) {
         }
         case ParamType::WString: {
             // A Unicode text that fits goes on as the one text it is.
-            if (const std::u16string* wide = v.wideText();
+            if (const std::u16string_view* wide = v.wideText();
                 wide && (spec.size <= 0 || wide->size() <= static_cast<size_t>(spec.size)))
                 return v;
             std::u16string s = v.asWString();

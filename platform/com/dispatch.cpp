@@ -9,11 +9,13 @@ namespace dravolen::com {
 namespace {
 
 // The prepared VARIANTs of one call, cleared whatever way the call ends;
-// a borrowed slot holds the caller's own text and is left to the caller.
+// a borrowed slot holds the caller's own text and is left to the caller,
+// a handed-over one the caller's [in, out] text, which goes back to the
+// caller's reference after the call.
 struct CallSlots {
     std::vector<VARIANT> slots;
-    std::vector<bool> borrowed;
-    explicit CallSlots(std::size_t n) : slots(n), borrowed(n, false) {
+    std::vector<bool> borrowed, handedOver;
+    explicit CallSlots(std::size_t n) : slots(n), borrowed(n, false), handedOver(n, false) {
         for (VARIANT& v : slots) VariantInit(&v);
     }
     ~CallSlots() {
@@ -165,6 +167,18 @@ HRESULT dispatchInvoke(const InterfaceDescription& d, void* self, DISPID member,
             call.borrowed[i] = true;
             continue;
         }
+        // An [in, out] text given by reference is handed to the method as
+        // it is, as a vtable call hands the caller's reference: the method
+        // reads it in place and, to answer another text, frees it and puts
+        // its own, which then goes back to the caller. Neither way copies
+        // the text (a packet may be hundreds of megabytes).
+        if (p.direction == ParamDirection::InOut && p.baseType() == VT_BSTR &&
+            source[i]->vt == (VT_BSTR | VT_BYREF) && source[i]->pbstrVal) {
+            call.slots[i].vt = VT_BSTR;
+            call.slots[i].bstrVal = *source[i]->pbstrVal;
+            call.borrowed[i] = call.handedOver[i] = true;
+            continue;
+        }
         HRESULT hr = p.baseType() == VT_VARIANT
                          ? VariantCopyInd(&call.slots[i], source[i])
                          : VariantChangeType(&call.slots[i], source[i], 0, p.baseType());
@@ -189,6 +203,10 @@ HRESULT dispatchInvoke(const InterfaceDescription& d, void* self, DISPID member,
         if ((p.direction != ParamDirection::Out && p.direction != ParamDirection::InOut) || !source[i] ||
             !(source[i]->vt & VT_BYREF))
             continue;
+        if (call.handedOver[i]) {
+            *source[i]->pbstrVal = call.slots[i].bstrVal;  // the same text, or the method's answer
+            continue;
+        }
         if (HRESULT w = writeBack(*source[i], call.slots[i]); failed(w) && succeeded(writeError)) {
             writeError = w == DISP_E_OVERFLOW ? w : DISP_E_TYPEMISMATCH;
             reportArg(sourceIndex[i]);

@@ -179,6 +179,9 @@ private:
     static void readParams(TClientDataSet& ds, const pugi::xml_node& params, std::string& changeLog, Encoding e);
     static void readMetadata(TClientDataSet& ds, const pugi::xml_node& root, std::string& changeLog, Encoding e);
     static void makeRows(TClientDataSet& ds, const std::vector<LogEntry>& log);
+    // The rows of a packet without a change log: what makeRows makes of
+    // an empty log.
+    static void makeUnchangedRows(TClientDataSet& ds, std::size_t rowCount);
 };
 
 void PacketReader::readFields(TClientDataSet& ds, const pugi::xml_node& fields, Encoding e) {
@@ -408,6 +411,16 @@ void PacketReader::makeRows(TClientDataSet& ds, const std::vector<LogEntry>& log
         ds.rows_.push_back(row);
     }
     ds.nextChange_ = lastOrder + 1;
+}
+
+void PacketReader::makeUnchangedRows(TClientDataSet& ds, std::size_t rowCount) {
+    ds.rows_.reserve(rowCount);
+    for (std::size_t i = 0; i < rowCount; ++i) {
+        TClientDataSet::Row row;
+        row.record = static_cast<std::uint32_t>(i);
+        ds.rows_.push_back(row);
+    }
+    ds.nextChange_ = 1;
 }
 
 namespace {
@@ -964,6 +977,13 @@ bool PacketReader::scanText(TClientDataSet& ds, Text& packet) {
     while (p < end && isSpace(static_cast<unsigned char>(*p))) ++p;
     if (p != end) return false;
 
+    if (!hasChangeLog && rowStates.empty()) {
+        // No change log: each row is its record as loaded, and no log of
+        // the row count is made beside the rows (a packet at the bound has
+        // millions).
+        makeUnchangedRows(ds, rowCount);
+        return true;
+    }
     std::vector<LogEntry> log(rowCount);
     readChangeLog(hasChangeLog ? changeLog : std::string_view(), rowStates, log);
     // A changed record starts from the one it replaces: what it leaves out

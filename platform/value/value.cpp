@@ -142,7 +142,7 @@ DateTime Value::asDate() const {
             // have no date type send it.
             text::OleDate d = 0;
             if (kind() == ValueKind::String ? text::parseShortDateTime(std::get<std::string>(v_), d)
-                                             : text::parseShortDateTime(text::utf16ToCp1250(*std::get<SharedText>(v_).text), d))
+                                             : text::parseShortDateTime(text::utf16ToCp1250(std::get<SharedText>(v_).text->view), d))
                 return DateTime{d};
             cannotConvert(kind(), "Date");
         }
@@ -150,11 +150,25 @@ DateTime Value::asDate() const {
     }
 }
 
+Value::Value(std::u16string v) : v_(SharedText{std::make_shared<WideChars>()}) {
+    WideChars& chars = *std::get<SharedText>(v_).text;
+    chars.own = std::move(v);
+    chars.view = chars.own;
+}
+
+WideLoan::WideLoan(std::u16string_view lent) : chars_(std::make_shared<Value::WideChars>()) { chars_->view = lent; }
+
+WideLoan::~WideLoan() {
+    if (!chars_ || chars_.use_count() == 1) return;
+    chars_->own.assign(chars_->view);
+    chars_->view = chars_->own;
+}
+
 std::string Value::asString() const {
     switch (kind()) {
         case ValueKind::Null: return {};
         case ValueKind::String: return std::get<std::string>(v_);
-        case ValueKind::WString: return text::utf16ToCp1250(*std::get<SharedText>(v_).text);
+        case ValueKind::WString: return text::utf16ToCp1250(std::get<SharedText>(v_).text->view);
         case ValueKind::Bytes: {
             const auto& b = std::get<Bytes>(v_);
             return std::string(b.begin(), b.end());
@@ -164,7 +178,7 @@ std::string Value::asString() const {
 }
 
 std::u16string Value::asWString() const {
-    if (kind() == ValueKind::WString) return *std::get<SharedText>(v_).text;
+    if (kind() == ValueKind::WString) return std::u16string(std::get<SharedText>(v_).text->view);
     return text::cp1250ToUtf16(asString());
 }
 
@@ -188,7 +202,7 @@ std::string Value::debugText() const {
             return text::formatDate(p, p.hour || p.minute || p.second ? "yyyy-mm-dd hh:nn:ss" : "yyyy-mm-dd");
         }
         case ValueKind::String: return std::get<std::string>(v_);
-        case ValueKind::WString: return text::utf16ToCp1250(*std::get<SharedText>(v_).text);
+        case ValueKind::WString: return text::utf16ToCp1250(std::get<SharedText>(v_).text->view);
         case ValueKind::Bytes: return "(" + std::to_string(std::get<Bytes>(v_).size()) + " bytes)";
     }
     return {};

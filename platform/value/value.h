@@ -48,7 +48,7 @@ public:
     Value(const char* v) : v_(std::string(v)) {}
     // Unicode text, held once however often the value is copied: a
     // packet handed from the caller to a procedure stays one text.
-    Value(std::u16string v) : v_(SharedText{std::make_shared<const std::u16string>(std::move(v))}) {}
+    Value(std::u16string v);
     Value(const char16_t* v) : Value(std::u16string(v)) {}
     Value(Bytes v) : v_(std::move(v)) {}
 
@@ -96,11 +96,11 @@ public:
     // The 8-bit text a String value holds, without a copy; nullptr for any
     // other kind.
     const std::string* narrowText() const { return std::get_if<std::string>(&v_); }
-    // The Unicode text a WString value holds, without a copy; nullptr for
-    // any other kind.
-    const std::u16string* wideText() const {
+    // The Unicode text a WString value holds, without a copy (the same
+    // object for every copy of the value); nullptr for any other kind.
+    const std::u16string_view* wideText() const {
         const auto* held = std::get_if<SharedText>(&v_);
-        return held ? held->text.get() : nullptr;
+        return held ? &held->text->view : nullptr;
     }
     const Bytes& asBytes() const;
 
@@ -113,16 +113,25 @@ public:
     friend bool operator==(const Value& a, const Value& b) { return a.v_ == b.v_; }
 
 private:
+    friend class WideLoan;
+
+    // The characters of a Unicode text: its own, or, while it is lent,
+    // the lender's where they lie (`own` then empty).
+    struct WideChars {
+        std::u16string_view view;
+        std::u16string own;
+    };
     // An immutable text shared by the copies of a value, compared by
     // content. A move copies the pointer, so that a value moved from still
     // holds its text, as a moved-from string stays a string.
     struct SharedText {
-        explicit SharedText(std::shared_ptr<const std::u16string> t) : text(std::move(t)) {}
+        explicit SharedText(std::shared_ptr<WideChars> t) : text(std::move(t)) {}
         SharedText(const SharedText&) = default;
         SharedText& operator=(const SharedText&) = default;
-        std::shared_ptr<const std::u16string> text;
-        friend bool operator==(const SharedText& a, const SharedText& b) { return *a.text == *b.text; }
+        std::shared_ptr<WideChars> text;
+        friend bool operator==(const SharedText& a, const SharedText& b) { return a.text->view == b.text->view; }
     };
+    explicit Value(SharedText t) : v_(std::move(t)) {}
 
     template <typename T>
     void assignScalar(T v) {
@@ -133,6 +142,30 @@ private:
     std::variant<std::monostate, bool, std::int64_t, double, Currency, DateTime, std::string,
                  SharedText, Bytes>
         v_;
+};
+
+// A Unicode text lent to values for as long as the loan lives, as a
+// method lends the caller's packet to the procedure it calls: its value
+// and every copy of that read the lender's characters where they lie, with
+// no copy of them. When the loan ends, a copy still alive (a value kept
+// past the call) gets its own characters then, so that no value ever
+// reads a text that is gone. The lender's text must stay unchanged and in
+// place while the loan lives.
+class WideLoan {
+public:
+    explicit WideLoan(std::u16string_view lent);
+    WideLoan(WideLoan&&) noexcept = default;
+    WideLoan& operator=(WideLoan&&) = delete;
+    WideLoan(const WideLoan&) = delete;
+    WideLoan& operator=(const WideLoan&) = delete;
+    // Copies still alive take their own characters; a process without the
+    // memory for them ends rather than let them read a freed text.
+    ~WideLoan();
+
+    Value value() const { return Value(Value::SharedText(chars_)); }
+
+private:
+    std::shared_ptr<Value::WideChars> chars_;
 };
 
 }  // namespace dravolen

@@ -159,6 +159,40 @@ TEST_F(DispatchTest, InOutValuesGoBackThroughTheirReferences) {
     VariantClear(&wyjscie);
 }
 
+// An [in, out] text given by reference reaches the method as the caller's
+// own string, not a copy: the method frees it and puts its answer, which
+// goes back (as COM's rule has it). A call refused before the method runs
+// leaves the caller's string as it was; a text given by value is the
+// method's copy, and the caller's stays.
+TEST_F(DispatchTest, AnInOutTextByReferenceIsHandedOverNotCopied) {
+    BSTR tekst = SysAllocString(u"abc");
+    {
+        std::int32_t licznik = 1;
+        DispatchCall call;
+        call.positional = {makeByRef(VT_BSTR, &tekst), makeByRef(VT_I4, &licznik), makeEmpty(), makeEmpty()};
+        ASSERT_EQ(call.invoke(dispatch(), kZamien), S_OK);
+    }
+    EXPECT_EQ(bstrView(tekst), u"abc!");
+
+    const BSTR przed = tekst;
+    {
+        DispatchCall refused;
+        refused.positional = {makeByRef(VT_BSTR, &tekst), makeBstr(u"nie liczba")};
+        EXPECT_EQ(refused.invoke(dispatch(), kZamien), DISP_E_TYPEMISMATCH);
+        EXPECT_EQ(refused.argErr, 0u);
+    }
+    EXPECT_EQ(tekst, przed);
+    EXPECT_EQ(bstrView(tekst), u"abc!");
+    SysFreeString(tekst);
+
+    DispatchCall byValue;
+    byValue.positional = {makeBstr(u"xyz")};
+    const BSTR wlasny = byValue.positional[0].bstrVal;
+    ASSERT_EQ(byValue.invoke(dispatch(), kZamien), S_OK);
+    EXPECT_EQ(byValue.positional[0].bstrVal, wlasny);
+    EXPECT_EQ(bstrView(wlasny), u"xyz");
+}
+
 TEST_F(DispatchTest, OutputsPassedByValueAreDroppedAndMissingVariantIsNull) {
     DispatchCall call;
     call.positional = {makeBstr(u"abc"), makeI4(1), makeI4(5)};

@@ -82,6 +82,16 @@ TEST_F(RaportKasowy, OneCallBooksTheWholeReportWithEveryValueByName) {
     EXPECT_FALSE(modul().conn.connected());
 }
 
+// The positions, an [in, out] text, are read where the caller's string lies
+// and it comes back itself, neither copied in nor copied back.
+TEST_F(RaportKasowy, ThePositionsComeBackAsTheCallersOwnString) {
+    Wywolanie w = wywolaj("HurtRaportKasowyDodaj", argumenty());
+    ASSERT_EQ(w.hr, 0) << w.bladCom;
+    EXPECT_EQ(w.wynik, 0);
+    EXPECT_EQ(w.teSameTeksty, std::set<std::string>{"pPozycje"});
+    EXPECT_EQ(text::utf16ToUtf8(w.wyjscia.at("pPozycje").asWString()), pozycje);
+}
+
 TEST_F(RaportKasowy, TheProceduresReturnValueIsTheAnswerAndAClosingDateGoesAsADate) {
     accountingdb::ForcedAnswer odmowa;
     odmowa.returnValue = 77;

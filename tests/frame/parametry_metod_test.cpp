@@ -3,6 +3,7 @@
 
 #include "platform/com/variant.h"
 #include "service/interface/parametry_metod.h"
+#include "service/jedna_procedura.h"
 #include "tests/support/service_fixture.h"
 
 namespace com = dravolen::com;
@@ -75,6 +76,37 @@ TEST(ParametryMetod, AMethodWithoutTheParameterLeavesTheFieldAsItWas) {
                                               46003.0, kwota, s, s, s, s, &wynik);
     EXPECT_EQ(p.pNUMER_REJESTRU.asString(), "przed");
     EXPECT_EQ(p.pMPZ, "x");
+}
+
+// The arguments of a method posted by one procedure read the caller's
+// texts where they lie, the [in] ones and the [in, out] one alike; a value
+// of one kept past the arguments is its own copy, which the caller's text
+// changing and going leaves as it was.
+TEST(ArgumentyMetody, TextsAreTheCallersForTheCallAndAValueKeptPastItIsItsOwn) {
+    com::BSTR login = com::allocBstr(u"demo"), dane = com::allocBstr(u"<pakiet>\u017C</pakiet>");
+    com::BSTR blad = nullptr;
+    com::LONG wynik = 0;
+    dravolen::service::OdpowiedzMetody gdzie;
+    Value zatrzymany;
+    {
+        const dravolen::service::ArgumentyMetody a = dravolen::service::ZbierzArgumenty(
+            dravolen::service::OpisMetody("HurtDokumentMagazynowyAnuluj"), gdzie, login, &blad, 24, &dane, &wynik);
+        ASSERT_NE(a.wartosc("plogin").wideText(), nullptr);
+        ASSERT_NE(a.wartosc("pDane").wideText(), nullptr);
+        EXPECT_EQ(a.wartosc("plogin").wideText()->data(), login);
+        EXPECT_EQ(a.wartosc("pDane").wideText()->data(), dane);
+        EXPECT_EQ(a.wartosc("pWersjaProtokolu").asInt(), 24);
+        EXPECT_EQ(gdzie.blad, &blad);
+        EXPECT_EQ(gdzie.tekstZwrotny, &dane);
+        EXPECT_EQ(gdzie.wynik, &wynik);
+        zatrzymany = a.wartosc("pDane");
+    }
+    ASSERT_NE(zatrzymany.wideText(), nullptr);
+    EXPECT_NE(zatrzymany.wideText()->data(), dane);
+    dane[0] = u'X';
+    com::SysFreeString(dane);
+    com::SysFreeString(login);
+    EXPECT_EQ(zatrzymany.asWString(), u"<pakiet>\u017C</pakiet>");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // Null for a VARIANT), the answer as the values of every [out] and
 // [in, out] parameter and wynik.
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ struct Wywolanie {
     std::string blad;                    // the error text out parameter, UTF-8
     std::string bladCom;                 // the error object's text of a failed call, UTF-8
     std::map<std::string, Value> wyjscia;  // [out] and [in, out] parameters by name
+    // The [in, out] texts given by reference that came back as the very
+    // string the caller gave.
+    std::set<std::string> teSameTeksty;
 };
 
 inline com::VARIANT wartoscTypu(com::VARTYPE typ, const Value* v) {
@@ -88,6 +92,9 @@ inline Wywolanie wywolaj(service::KsiegowanieObiekt* object, const std::string& 
     Wywolanie w;
     w.hr = object->GetIDsOfNames(com::IID_NULL, nazwy, 1, 0, &dispid);
     if (com::failed(w.hr)) return w;
+    std::vector<com::BSTR> dane(n, nullptr);
+    for (std::size_t i = 0; i < n; ++i)
+        if (przekazane[n - 1 - i].vt == (com::VT_BSTR | com::VT_BYREF)) dane[i] = wartosci[i].bstrVal;
     com::DISPPARAMS params{przekazane.data(), nullptr, static_cast<com::UINT>(n), 0};
     com::VARIANT wynik;
     com::VariantInit(&wynik);
@@ -108,6 +115,7 @@ inline Wywolanie wywolaj(service::KsiegowanieObiekt* object, const std::string& 
                 bladZnaleziony = true;
             }
             w.wyjscia[p.name] = v;
+            if (dane[i] && wartosci[i].bstrVal == dane[i]) w.teSameTeksty.insert(p.name);
         }
     }
     com::clearExcepInfo(&excep);

@@ -1,3 +1,5 @@
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include "platform/text/oledate.h"
@@ -5,6 +7,7 @@
 
 using dravolen::ConversionError;
 using dravolen::Value;
+using dravolen::WideLoan;
 
 TEST(Value, NullRefusesNumbersWithThePlatformMessage) {
     try {
@@ -112,4 +115,38 @@ TEST(Value, TextsReadAsDatesByTheRegionalShortDate) {
             EXPECT_DOUBLE_EQ(v->asDate().days, expected);
         }
     }
+}
+
+// A lent text is read where it lies by the value and all its copies; a
+// copy that outlives the loan gets its own characters when the loan ends,
+// so that the lender's text may change and go; copies that end within the
+// loan cost no copy at all.
+TEST(WideLoan, CopiesReadTheLendersTextAndOneThatOutlivesTheLoanIsItsOwn) {
+    auto lender = std::make_unique<std::u16string>(u"<DATAPACKET>\u017C\u00F3\u0142w</DATAPACKET>");
+    Value kept, keptCopy;
+    {
+        WideLoan loan(*lender);
+        const Value lent = loan.value();
+        ASSERT_NE(lent.wideText(), nullptr);
+        EXPECT_EQ(lent.wideText()->data(), lender->data());
+        const Value copy = lent;
+        EXPECT_EQ(copy.wideText(), lent.wideText());
+        EXPECT_EQ(lent, Value(*lender));
+        EXPECT_EQ(lent.asString(), "<DATAPACKET>\xBF\xF3\xB3w</DATAPACKET>");
+        kept = copy;
+        keptCopy = kept;
+        WideLoan moved(std::move(loan));  // the loan goes on in its new place
+        EXPECT_EQ(kept.wideText()->data(), lender->data());
+    }
+    ASSERT_NE(kept.wideText(), nullptr);
+    EXPECT_NE(kept.wideText()->data(), lender->data());
+    EXPECT_EQ(keptCopy.wideText(), kept.wideText());  // one copy for all that outlived the loan
+    lender->assign(lender->size(), u'x');
+    lender.reset();
+    EXPECT_EQ(kept.asWString(), u"<DATAPACKET>\u017C\u00F3\u0142w</DATAPACKET>");
+    EXPECT_EQ(keptCopy, kept);
+
+    // A loan whose values all went before it leaves nothing behind.
+    std::u16string empty;
+    { WideLoan none(empty); EXPECT_EQ(none.value().asWString(), u""); }
 }

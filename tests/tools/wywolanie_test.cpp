@@ -321,24 +321,28 @@ TEST(PrintedValue, ArraysShowWhatTheyHold) {
     com::VariantClear(&packet);
 }
 
-// A long answer is printed a piece at a time as it would be whole: a
-// pair of surrogates across the pieces' border stays one character, the
-// escapes are made in every piece.
-TEST(PrintedValue, ALongTextIsPrintedWholeOnOneLine) {
-    for (const std::size_t pairAt : {std::size_t{65535}, std::size_t{65536}, std::size_t{131071}}) {
-        std::u16string text(200000, u'a');
-        text[pairAt - 1000] = u'\n';
-        text[pairAt - 999] = u'\\';
-        text[pairAt] = 0xD83D;  // U+1F600
-        text[pairAt + 1] = 0xDE00;
-        text[pairAt + 2] = u'\r';
-        com::VARIANT v = com::makeBstr(text);
-        std::ostringstream printed;
-        printOneLine(printed, v);
-        EXPECT_TRUE(printed.str() == oneLine(printable(v))) << "pair at " << pairAt;
-        EXPECT_NE(printed.str().find("\xF0\x9F\x98\x80\\r"), std::string::npos) << "pair at " << pairAt;
-        com::VariantClear(&v);
+// A text written on one line a piece at a time reads as the whole one
+// printed at once: escapes, Polish letters and a character of two UTF-16
+// units across the pieces' border alike; other values as printable gives.
+TEST(PrintedValue, ATextWrittenInPiecesIsTheTextPrintedWhole) {
+    std::u16string border(64 * 1024 - 1, u'a');
+    border += u"\U0001F600\\\r\n";
+    const std::u16string texts[] = {u"", u"\u0141\u00F3d\u017A\r\nlinia\\", border,
+                                    std::u16string(3 * 64 * 1024 + 5, u'\u017C')};
+    for (const std::u16string& t : texts) {
+        SCOPED_TRACE(t.size());
+        com::Variant v(com::makeBstr(t));
+        std::ostringstream written;
+        writeOneLine(written, *v.get());
+        EXPECT_EQ(written.str(), oneLine(printable(*v.get())));
     }
+    com::Variant split(com::makeBstr(border));
+    std::ostringstream pieces;
+    writeOneLine(pieces, *split.get());
+    EXPECT_EQ(pieces.str().substr(64 * 1024 - 1), "\xF0\x9F\x98\x80\\\\\\r\\n");
+    std::ostringstream number;
+    writeOneLine(number, com::makeI4(-7));
+    EXPECT_EQ(number.str(), "-7");
 }
 
 TEST_F(CallTest, ALongIsPassedAtItsLimits) {
