@@ -1,11 +1,14 @@
 #include "documents/wyciag_bankowy.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "documents/kroki.h"
@@ -253,7 +256,8 @@ private:
     // statement's totals from the postings that are not cancelled.
     void KontaKsiegowan() {
         Krok("Błąd podczas dodawania wyciągu bankowego -> ", [&] {
-            std::vector<KsiegowanieWyciagu> kwoty;
+            // A sum that does not fit is reported after every account is made.
+            std::optional<std::overflow_error> przepelnienie;
             for (ksiegowania_->First(); !ksiegowania_->Eof(); ksiegowania_->Next()) {
                 Value idKonta, idMpk;
                 Krok("Błąd podczas tworzenia konta -> ",
@@ -264,15 +268,19 @@ private:
                 ksiegowania_->SetFieldValue("ID_KONTA", idKonta);
                 ksiegowania_->SetFieldValue("ID_MPK", idMpk);
                 ksiegowania_->Post();
-                if (!rozszerzona()) {
+                if (!rozszerzona() && !przepelnienie) {
                     KsiegowanieWyciagu kwota{};
                     kwota.wn = kwotaPola(*ksiegowania_, "KWOTA_WN");
                     kwota.ma = kwotaPola(*ksiegowania_, "KWOTA_MA");
                     kwota.anulowane = anulowane();
-                    kwoty.push_back(std::move(kwota));
+                    try {
+                        DodajDoSum(sumy_, kwota);
+                    } catch (const std::overflow_error& e) {
+                        przepelnienie = e;
+                    }
                 }
             }
-            sumy_ = Zsumuj(kwoty);
+            if (przepelnienie) throw *przepelnienie;
         });
     }
 
@@ -281,13 +289,14 @@ private:
     // The statement's operations and where each is closed.
     void Operacje() {
         try {
-            std::vector<KsiegowanieWyciagu> wiersze;
+            // Row after row, so that the postings are not held a second time.
+            GrupowanieOperacji grupowanie;
             for (ksiegowania_->First(); !ksiegowania_->Eof(); ksiegowania_->Next())
-                wiersze.push_back({tekstPola(*ksiegowania_, "ID_KSIEGOWANIA_ALT"),
-                                   tekstPola(*ksiegowania_, "ID_OPERACJI_ALT"), tekstPola(*ksiegowania_, "MPK"),
-                                   kwotaPola(*ksiegowania_, "KWOTA_WN"), kwotaPola(*ksiegowania_, "KWOTA_MA"),
-                                   anulowane()});
-            m_.ListaZamykaniaWB = std::make_unique<service::ListaTZamykanieWB>(PogrupujOperacje(wiersze));
+                grupowanie.Dodaj({tekstPola(*ksiegowania_, "ID_KSIEGOWANIA_ALT"),
+                                  tekstPola(*ksiegowania_, "ID_OPERACJI_ALT"), tekstPola(*ksiegowania_, "MPK"),
+                                  kwotaPola(*ksiegowania_, "KWOTA_WN"), kwotaPola(*ksiegowania_, "KWOTA_MA"),
+                                  anulowane()});
+            m_.ListaZamykaniaWB = std::make_unique<service::ListaTZamykanieWB>(std::move(grupowanie).Wynik());
             zamkniecia_ = KsiegowaniaZamykajace(*m_.ListaZamykaniaWB, sumy_, p_.pZAMYKAC_KAZDA_OPERACJE == "T",
                                                 p_.pMPZ, [] { return service::NowyGuid().asString(); });
         } catch (const std::exception& e) {
@@ -381,10 +390,15 @@ private:
     // last; the statement's closing postings after the last row.
     void ZapiszKsiegowania() {
         const IndeksOperacji operacje(*m_.ListaZamykaniaWB);
-        // The closing postings written after a posting, in their order, by the posting's identifier.
-        std::unordered_map<std::string, std::vector<const KsiegowanieZamykajace*>> poKsiegowaniu;
+        // The closing postings written after a posting, by the posting's
+        // identifier, those of one posting in their order.
+        using PoKsiegowaniu = std::pair<std::string_view, const KsiegowanieZamykajace*>;
+        std::vector<PoKsiegowaniu> poKsiegowaniu;
+        poKsiegowaniu.reserve(zamkniecia_.size());
         for (const auto& z : zamkniecia_)
-            if (!z.poKsiegowaniu.empty()) poKsiegowaniu[z.poKsiegowaniu].push_back(&z);
+            if (!z.poKsiegowaniu.empty()) poKsiegowaniu.emplace_back(z.poKsiegowaniu, &z);
+        const auto wedlugKsiegowania = [](const PoKsiegowaniu& a, const PoKsiegowaniu& b) { return a.first < b.first; };
+        std::stable_sort(poKsiegowaniu.begin(), poKsiegowaniu.end(), wedlugKsiegowania);
         for (ksiegowania_->First(); !ksiegowania_->Eof(); ksiegowania_->Next()) {
             const std::string id = tekstPola(*ksiegowania_, "ID_KSIEGOWANIA_ALT");
             const std::string operacja = tekstPola(*ksiegowania_, "ID_OPERACJI_ALT");
@@ -394,15 +408,21 @@ private:
                 service::UstawParametry(m_.sp("spPowiazaniaWB_3_0_0"),
                                         {{"@ID_KSIEGOWANIA_ALT", id}, {"@ID_OPERACJI_ALT", operacja}})
                     .execProc();
-            if (const auto z = poKsiegowaniu.find(id); z != poKsiegowaniu.end())
-                for (const KsiegowanieZamykajace* zamkniecie : z->second) Zamkniecie(*zamkniecie);
+            const auto [od, doKonca] = std::equal_range(poKsiegowaniu.begin(), poKsiegowaniu.end(),
+                                                        PoKsiegowaniu{id, nullptr}, wedlugKsiegowania);
+            for (auto z = od; z != doKonca; ++z) Zamkniecie(*z->second);
         }
         for (const auto& z : zamkniecia_)
             if (z.poKsiegowaniu.empty()) Zamkniecie(z);
     }
 
-    // Each operation that is not cancelled with its postings.
+    // Each operation that is not cancelled with its postings, those in
+    // packet order, found by the operation's key.
     void ZapiszOperacje() {
+        std::unordered_map<std::string, std::vector<std::size_t>> ksiegowaniaOperacji;
+        for (ksiegowania_->First(); !ksiegowania_->Eof(); ksiegowania_->Next())
+            ksiegowaniaOperacji[KluczOperacji(tekstPola(*ksiegowania_, "ID_OPERACJI_ALT"))].push_back(
+                ksiegowania_->Bookmark());
         for (operacje_->First(); !operacje_->Eof(); operacje_->Next()) {
             const TClientDataSet& o = *operacje_;
             if (tekstPola(o, "ANULOWANA") == "T") continue;
@@ -426,10 +446,12 @@ private:
                                      {"@P_IMPORT_PRZELEWOW", "N"},
                                      {"@P_KONTO_RACHUNKU", p_.pKONTO_ZAMYKAJACE}})
                 .execProc();
-            const std::string operacja = idOperacji.asString();
-            for (ksiegowania_->First(); !ksiegowania_->Eof(); ksiegowania_->Next())
-                if (TaSamaOperacja(tekstPola(*ksiegowania_, "ID_OPERACJI_ALT"), operacja))
-                    Ksiegowanie(false, idOperacji);
+            const auto ksiegowania = ksiegowaniaOperacji.find(KluczOperacji(idOperacji.asString()));
+            if (ksiegowania == ksiegowaniaOperacji.end()) continue;
+            for (const std::size_t ksiegowanie : ksiegowania->second) {
+                ksiegowania_->GotoBookmark(ksiegowanie);
+                Ksiegowanie(false, idOperacji);
+            }
         }
     }
 

@@ -22,48 +22,71 @@ Currency Suma(Currency a, Currency b) {
     return c;
 }
 
+void DodajDoSum(SumyWyciagu& sumy, const KsiegowanieWyciagu& k) {
+    if (k.anulowane) return;
+    sumy.wn = Suma(sumy.wn, k.wn);
+    sumy.ma = Suma(sumy.ma, k.ma);
+}
+
 SumyWyciagu Zsumuj(std::span<const KsiegowanieWyciagu> ksiegowania) {
     SumyWyciagu s;
-    for (const KsiegowanieWyciagu& k : ksiegowania) {
-        if (k.anulowane) continue;
-        s.wn = Suma(s.wn, k.wn);
-        s.ma = Suma(s.ma, k.ma);
-    }
+    for (const KsiegowanieWyciagu& k : ksiegowania) DodajDoSum(s, k);
     return s;
 }
 
-service::ListaTZamykanieWB PogrupujOperacje(std::span<const KsiegowanieWyciagu> ksiegowania) {
-    service::ListaTZamykanieWB wynik;
-    std::unordered_map<std::string, std::size_t> miejsca;  // an operation's key -> its record's place
-    for (const KsiegowanieWyciagu& k : ksiegowania) {
-        if (k.idOperacji.empty())
-            throw BrakOperacji(text::utf8ToCp1250("Księgowanie ") + k.idKsiegowania +
-                               text::utf8ToCp1250(" nie należy do żadnej operacji bankowej"));
-        const auto [miejsce, nowa] = miejsca.try_emplace(KluczOperacji(k.idOperacji), wynik.size());
-        if (nowa) {
-            service::TZamykanieWB rekord{};
-            rekord.IdOperacji = k.idOperacji;
-            rekord.SymbolMPK = k.mpk;
-            wynik.push_back(std::move(rekord));
+namespace {
+
+std::size_t skrot(const std::string& klucz) { return std::hash<std::string>{}(klucz); }
+
+}  // namespace
+
+std::size_t GrupowanieOperacji::Dodaj(const KsiegowanieWyciagu& k) {
+    if (k.idOperacji.empty())
+        throw BrakOperacji(text::utf8ToCp1250("Księgowanie ") + k.idKsiegowania +
+                           text::utf8ToCp1250(" nie należy do żadnej operacji bankowej"));
+    const std::string klucz = KluczOperacji(k.idOperacji);
+    const std::size_t h = skrot(klucz);
+    std::size_t miejsce = operacje_.size();
+    for (auto [m, koniec] = miejsca_.equal_range(h); m != koniec; ++m)
+        if (KluczOperacji(operacje_[m->second].IdOperacji) == klucz) {
+            miejsce = m->second;
+            break;
         }
-        service::TZamykanieWB* operacja = &wynik[miejsce->second];
-        operacja->IdOstatniegoKsiegowania = k.idKsiegowania;
-        ++operacja->LiczbaKsiegowan;
-        if (k.anulowane) continue;
-        operacja->KwotaWN = Suma(operacja->KwotaWN, k.wn);
-        operacja->KwotaMA = Suma(operacja->KwotaMA, k.ma);
+    if (miejsce == operacje_.size()) {
+        service::TZamykanieWB rekord{};
+        rekord.IdOperacji = k.idOperacji;
+        rekord.SymbolMPK = k.mpk;
+        operacje_.push_back(std::move(rekord));
+        miejsca_.emplace(h, miejsce);
     }
-    return wynik;
+    service::TZamykanieWB& operacja = operacje_[miejsce];
+    operacja.IdOstatniegoKsiegowania = k.idKsiegowania;
+    ++operacja.LiczbaKsiegowan;
+    if (!k.anulowane) {
+        operacja.KwotaWN = Suma(operacja.KwotaWN, k.wn);
+        operacja.KwotaMA = Suma(operacja.KwotaMA, k.ma);
+    }
+    return miejsce;
+}
+
+service::ListaTZamykanieWB PogrupujOperacje(std::span<const KsiegowanieWyciagu> ksiegowania) {
+    GrupowanieOperacji g;
+    for (const KsiegowanieWyciagu& k : ksiegowania) g.Dodaj(k);
+    return std::move(g).Wynik();
 }
 
 IndeksOperacji::IndeksOperacji(const service::ListaTZamykanieWB& operacje) {
     operacje_.reserve(operacje.size());
-    for (const auto& o : operacje) operacje_.try_emplace(KluczOperacji(o.IdOperacji), &o);
+    // The first record of a key is the one found.
+    for (const auto& o : operacje)
+        if (!Operacja(o.IdOperacji)) operacje_.emplace(skrot(KluczOperacji(o.IdOperacji)), &o);
 }
 
 const service::TZamykanieWB* IndeksOperacji::Operacja(const std::string& idOperacji) const {
-    const auto o = operacje_.find(KluczOperacji(idOperacji));
-    return o == operacje_.end() ? nullptr : o->second;
+    const std::string klucz = KluczOperacji(idOperacji);
+    for (auto [o, koniec] = operacje_.equal_range(skrot(klucz)); o != koniec; ++o)
+        if (KluczOperacji(o->second->IdOperacji) == klucz) return o->second;
+    return nullptr;
 }
 
 std::vector<KsiegowanieZamykajace> KsiegowaniaZamykajace(const service::ListaTZamykanieWB& operacje,
@@ -73,6 +96,7 @@ std::vector<KsiegowanieZamykajace> KsiegowaniaZamykajace(const service::ListaTZa
     std::vector<KsiegowanieZamykajace> wynik;
     const Currency zero{};
     if (kazdaOperacja) {
+        wynik.reserve(operacje.size());
         for (const auto& o : operacje)
             if (!(o.KwotaWN == zero) || !(o.KwotaMA == zero))
                 wynik.push_back({o.IdOstatniegoKsiegowania, o.IdOperacji, o.KwotaMA, o.KwotaWN, o.SymbolMPK, "N"});

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/text/currency.h"
@@ -43,6 +44,9 @@ struct SumyWyciagu {
     Currency ma;
 };
 SumyWyciagu Zsumuj(std::span<const KsiegowanieWyciagu> ksiegowania);
+// The totals with one more posting (a cancelled one adds nothing);
+// std::overflow_error when a sum does not fit a currency value.
+void DodajDoSum(SumyWyciagu& sumy, const KsiegowanieWyciagu& k);
 
 // Two operation identifiers name the same operation: GUIDs compared as
 // GUIDs, any other text as it is.
@@ -59,6 +63,24 @@ std::string KluczOperacji(const std::string& id);
 // Windows-1250, naming the posting) for a posting with an empty operation.
 service::ListaTZamykanieWB PogrupujOperacje(std::span<const KsiegowanieWyciagu> ksiegowania);
 
+// The same grouping given the postings one at a time, so that a statement's
+// postings need not be held together to be grouped.
+class GrupowanieOperacji {
+public:
+    // The posting's operation's place in the records, which it starts
+    // when it is the operation's first. Raises BrakOperacji as
+    // PogrupujOperacje does.
+    std::size_t Dodaj(const KsiegowanieWyciagu& k);
+    service::ListaTZamykanieWB Wynik() && { return std::move(operacje_); }
+
+private:
+    service::ListaTZamykanieWB operacje_;
+    // The places of the records by the hash of their operation's key: the
+    // key is made again from the record to tell apart the operations that
+    // share a hash, so that no key is kept for each of many operations.
+    std::unordered_multimap<std::size_t, std::size_t> miejsca_;
+};
+
 // The records of a statement's operations found by identifier.
 class IndeksOperacji {
 public:
@@ -67,7 +89,8 @@ public:
     const service::TZamykanieWB* Operacja(const std::string& idOperacji) const;
 
 private:
-    std::unordered_map<std::string, const service::TZamykanieWB*> operacje_;
+    // The records by the hash of their operation's key, as in GrupowanieOperacji.
+    std::unordered_multimap<std::size_t, const service::TZamykanieWB*> operacje_;
 };
 
 // A closing posting on the closing account.

@@ -271,6 +271,20 @@ void TClientDataSet::Next() {
     }
 }
 
+std::size_t TClientDataSet::Bookmark() const {
+    checkActive();
+    if (!hasCurrent()) fail("Cannot perform this operation on an empty dataset");
+    return cursor_;
+}
+
+void TClientDataSet::GotoBookmark(std::size_t bookmark) {
+    checkActive();
+    checkBrowseMode();
+    if (bookmark >= rows_.size() || rows_[bookmark].deleted) fail("Record not found");
+    cursor_ = bookmark;
+    eof_ = false;
+}
+
 int TClientDataSet::RecordCount() const {
     return static_cast<int>(std::count_if(rows_.begin(), rows_.end(), [](const Row& r) { return !r.deleted; }));
 }

@@ -131,6 +131,10 @@ public:
     void First();
     void Next();
     bool Eof() const { return eof_; }
+    // The current row's place, to come back to with GotoBookmark while no
+    // row is deleted; GotoBookmark fails for a place that holds no row.
+    std::size_t Bookmark() const;
+    void GotoBookmark(std::size_t bookmark);
     bool IsEmpty() const { return RecordCount() == 0; }
     int RecordCount() const;
 

@@ -422,6 +422,35 @@ TEST_F(WyciagRozszerzony, APostingMarkedCancelledInALiveOperationIsBookedWithIts
               1);
 }
 
+// Each operation's postings follow it in packet order, found by the
+// operation however its identifier is spelt: an operation whose postings
+// another's split, and one named in small letters without braces.
+TEST_F(WyciagRozszerzony, EachOperationTakesItsPostingsInPacketOrderWhateverTheirSpelling) {
+    std::string b = std::string(kB).substr(1, 36);
+    for (char& c : b) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::vector<Wiersz> wiersze = przyklad();
+    wiersze[2].operacja = b;
+    std::swap(wiersze[1], wiersze[2]);  // a1, b1, a2
+    Wywolanie w = wywolaj("HurtWyciagBankowyDodaj", rozszerzone(wiersze));
+    ASSERT_EQ(w.hr, 0) << w.bladCom;
+    ASSERT_EQ(w.wynik, 0) << w.blad;
+    const std::vector<std::string> z = zapisy();
+    ASSERT_GE(z.size(), 7u);
+    const std::vector<std::string> zapisyOperacji(z.end() - 7, z.end());
+    const std::vector<std::string> kolejnosc = {"header",
+                                                std::string("operation ") + kA,
+                                                std::string("posting ") + kA1,
+                                                std::string("posting ") + kA2,
+                                                std::string("operation ") + kB,
+                                                std::string("posting ") + kB1,
+                                                "COMMIT"};
+    EXPECT_EQ(zapisyOperacji, kolejnosc);
+    auto postings = control().calls("API_DODAJ_KSIEGOWANIE");
+    ASSERT_EQ(postings.size(), 3u);
+    EXPECT_EQ(postings[2].param("@ID_KSIEGOWANIA_ALT").asString(), kB1);
+    EXPECT_EQ(postings[2].param("@ID_KSIEGOWANIA_RK").asString(), kB);
+}
+
 TEST_F(WyciagRozszerzony, WithTheUpdateFlagANewStatementAnswers90002) {
     auto a = rozszerzone();
     a["pAKTUALIZUJ"] = Value("T");
