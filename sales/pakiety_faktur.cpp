@@ -118,14 +118,15 @@ void PrzejdzWierszeFaktur(TKsiegowanie& m, const OpisWierszyFaktur& o, const Par
                 ZapiszPole(cds, "BLAD", Value(blad));
             }
         }
-        // The answer goes straight into the COM string, the rows closed
-        // before it is made.
+        // The answer is written straight into the COM string, then the rows go.
         com::BSTR* const odpowiedz = w.Dane ? w.Dane : w.pDane;
-        {
-            const std::string xml = cds.SaveToXml();
+        try {
+            service::ZwrocPakietCom(cds, odpowiedz);
+        } catch (...) {
             cds.Close();
-            service::UstawTekstCom(odpowiedz, std::string_view(xml));
+            throw;
         }
+        cds.Close();
         Zwroc(w, blad, service::WynikWykonano);
         if (o.naglowekZrzutuWyniku && service::flagaWlaczona(m.Testowanie)) {
             std::string wpis = text::utf16ToCp1250(text::utf8ToUtf16(o.naglowekZrzutuWyniku));

@@ -1,5 +1,9 @@
 #include "service/pakiety.h"
 
+#include <limits>
+#include <new>
+#include <stdexcept>
+
 #include "platform/text/codepage.h"
 
 namespace dravolen::service {
@@ -46,6 +50,35 @@ std::u16string ZwrocPakiet(datasets::TClientDataSet& cds) {
     const std::string xml = cds.SaveToXml();
     cds.Close();
     return text::cp1250ToUtf16(xml);
+}
+
+void ZwrocPakietCom(datasets::TClientDataSet& cds, com::BSTR* cel) {
+    std::size_t dlugosc = 0;
+    cds.SaveToXml([&](std::string_view kawalek) { dlugosc += kawalek.size(); });
+    if (dlugosc > std::numeric_limits<com::UINT>::max()) throw std::length_error("Data packet too large");
+    // What the parameter held goes first, so that the two are never held
+    // together (an [in, out] packet's own text may be as large as the answer).
+    com::SysFreeString(*cel);
+    *cel = nullptr;
+    com::BSTR nowy = nullptr;
+    if (dlugosc) {
+        nowy = com::SysAllocStringLen(nullptr, static_cast<com::UINT>(dlugosc));
+        if (!nowy) throw std::bad_alloc();
+    }
+    try {
+        // One Windows-1250 byte is one UTF-16 unit.
+        std::size_t zapisano = 0;
+        cds.SaveToXml([&](std::string_view kawalek) {
+            if (kawalek.size() > dlugosc - zapisano) throw std::logic_error("Data packet changed while written");
+            text::cp1250ToUtf16(kawalek, nowy + zapisano);
+            zapisano += kawalek.size();
+        });
+        if (zapisano != dlugosc) throw std::logic_error("Data packet changed while written");
+    } catch (...) {
+        com::SysFreeString(nowy);
+        throw;
+    }
+    *cel = nowy;
 }
 
 std::string UstawKodowanieXml(std::string_view xml) {

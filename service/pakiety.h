@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/com/bstr.h"
 #include "platform/datasets/client_dataset.h"
 
 namespace dravolen::service {
@@ -28,6 +29,14 @@ void ZapiszPoleWiersza(datasets::TClientDataSet& cds, std::string_view pole, con
 // Saves the dataset with its change log, gives the text back as a COM
 // string and closes the dataset.
 std::u16string ZwrocPakiet(datasets::TClientDataSet& cds);
+
+// Saves the dataset with its change log straight into the COM string of
+// an [out] or [in, out] parameter (the empty text leaves the empty string):
+// the packet is written twice, once to count its characters and once into
+// the string, so that no other copy of it is made. What the parameter held
+// is freed before the new string is made (no text the dataset was loaded
+// from may be read after this); a failure leaves it empty.
+void ZwrocPakietCom(datasets::TClientDataSet& cds, com::BSTR* cel);
 
 // Makes the XML declaration name the encoding windows-1250: every
 // ?xml version="1.0" (any case) becomes ?xml version="1.0" encoding="windows-1250" .

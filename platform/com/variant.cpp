@@ -588,6 +588,17 @@ HRESULT VariantChangeType(VARIANT* dest, const VARIANT* src, std::uint16_t flags
         *dest = result;
         return S_OK;
     }
+    // A text to a text is one copy of it, made straight from the source: a
+    // packet may be hundreds of megabytes.
+    if (vt == VT_BSTR && (ind->vt == VT_BSTR || (ind->vt == (VT_BSTR | VT_BYREF) && ind->pbstrVal))) {
+        const BSTR text = ind->vt == VT_BSTR ? ind->bstrVal : *ind->pbstrVal;
+        BSTR copy = SysAllocStringLen(text, SysStringLen(text));
+        if (!copy) return E_OUTOFMEMORY;
+        VariantClear(dest);  // after the copy: dest may be src
+        dest->vt = VT_BSTR;
+        dest->bstrVal = copy;
+        return S_OK;
+    }
     Scalar s;
     if (HRESULT hr = readScalar(src, s); failed(hr)) return hr;
     VARIANT result;

@@ -3,6 +3,7 @@
 // cursor, edits kept in a change log, and the XML data packet it loads and
 // saves (packet_reader.cpp, packet_writer.cpp).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -114,6 +115,9 @@ public:
     void LoadFromXml(std::u16string_view packet);
     // Posts a pending edit, then writes the packet with the change log.
     std::string SaveToXml();
+    // The same handed to `piece` a part at a time (the parts in order make
+    // the text), so that no whole copy of it is held.
+    void SaveToXml(const std::function<void(std::string_view)>& piece);
 
     // --- structure
     const std::vector<FieldDef>& Fields() const { return fields_; }

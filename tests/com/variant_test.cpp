@@ -142,6 +142,33 @@ TEST(VariantChangeType, ConvertsInPlace) {
     VariantClear(&t);
 }
 
+// A text to a text, given directly, by reference or in a variant by
+// reference, or converted in place: a string of its own with the same
+// characters (a shared one would be freed twice), Null as the empty text.
+TEST(VariantChangeType, ATextToATextIsACopyOfItsOwn) {
+    const std::u16string_view characters(u"Ab\u0142\0c", 5);
+    VARIANT text = makeBstr(characters), nothing = makeEmpty();
+    nothing.vt = VT_BSTR;
+    nothing.bstrVal = nullptr;
+    for (VARIANT* source : {&text, &nothing}) {
+        BSTR b = source->bstrVal;
+        VARIANT inVariant = *source;
+        VARIANT byRef = makeByRef(VT_BSTR, &b), variantByRef = makeByRef(VT_VARIANT, &inVariant);
+        for (const VARIANT* from : std::initializer_list<const VARIANT*>{source, &byRef, &variantByRef}) {
+            VARIANT out = makeI4(7);
+            ASSERT_EQ(VariantChangeType(&out, from, 0, VT_BSTR), S_OK);
+            EXPECT_EQ(out.vt, VT_BSTR);
+            ASSERT_NE(out.bstrVal, nullptr);
+            EXPECT_NE(out.bstrVal, source->bstrVal);
+            EXPECT_EQ(bstrView(out.bstrVal), bstrView(source->bstrVal));
+            VariantClear(&out);
+        }
+    }
+    ASSERT_EQ(VariantChangeType(&text, &text, 0, VT_BSTR), S_OK);
+    EXPECT_EQ(bstrView(text.bstrVal), characters);
+    VariantClear(&text);
+}
+
 TEST(VariantCopy, CopiesTextsDeepAndReferencesAsTheyAre) {
     VARIANT src = makeBstr(u"abc"), dst = makeI4(1);
     ASSERT_EQ(VariantCopy(&dst, &src), S_OK);

@@ -1,6 +1,9 @@
 // Packets as the methods read, write into and give back their parameters.
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "platform/text/codepage.h"
 #include "service/pakiety.h"
 
 namespace dravolen::service {
@@ -40,6 +43,38 @@ TEST(Pakiety, APacketWithTwoErrorsWrittenComesBackWithItsChangeLog) {
     std::vector<std::u16string> bledy;
     for (; !ponownie.Eof(); ponownie.Next()) bledy.push_back(ponownie.FieldByName("BLAD").asWString());
     EXPECT_EQ(bledy, (std::vector<std::u16string>{u"", u"B\u0142\u0105d konta", u"", u"inny", u""}));
+}
+
+// An answer of many pieces written straight into a COM string: the text
+// ZwrocPakiet gives, every row and change in it, the string the parameter
+// held replaced.
+TEST(Pakiety, AnAnswerWrittenIntoTheComStringIsTheWholePacket) {
+    std::u16string wiersze;
+    for (int i = 1; i <= 3000; ++i)
+        wiersze += u"<ROW ID=\"" + text::utf8ToUtf16(std::to_string(i)) + u"\" NAZWA=\"\u017B\u00F3\u0142w\" BLAD=\"\"/>";
+    const std::u16string pakiet = kPakiet.substr(0, kPakiet.find(u"<ROW ")) + wiersze + u"</ROWDATA></DATAPACKET>";
+    auto zBledami = [&](TClientDataSet& cds) {
+        WczytajPakiet(cds, pakiet);
+        for (int i = 1; !cds.Eof(); cds.Next(), ++i)
+            if (i % 3 == 0) ZapiszPoleWiersza(cds, "BLAD", u"B\u0142\u0105d " + text::utf8ToUtf16(std::to_string(i)));
+    };
+    TClientDataSet wzor, cds;
+    zBledami(wzor);
+    zBledami(cds);
+    const std::u16string oczekiwana = ZwrocPakiet(wzor);
+    ASSERT_GT(oczekiwana.size(), std::size_t{2} << 16);  // several pieces
+
+    com::BSTR odpowiedz = com::allocBstr(pakiet);
+    ZwrocPakietCom(cds, &odpowiedz);
+    EXPECT_TRUE(com::bstrView(odpowiedz) == oczekiwana);
+    TClientDataSet ponownie;
+    WczytajPakiet(ponownie, com::bstrView(odpowiedz));
+    com::SysFreeString(odpowiedz);
+    EXPECT_EQ(ponownie.RecordCount(), 3000);
+    EXPECT_EQ(ponownie.ChangeCount(), 1000);
+    std::u16string ostatni;
+    for (; !ponownie.Eof(); ponownie.Next()) ostatni = ponownie.FieldByName("BLAD").asWString();
+    EXPECT_EQ(ostatni, u"B\u0142\u0105d 3000");
 }
 
 TEST(Pakiety, MetadataWithoutRowsIsEmptyAndNoPacketCannotBeRead) {
