@@ -109,6 +109,9 @@ void raiseError(const std::string& message) { throw ado::DatabaseError(message);
 
 void loadPacketArgument(datasets::TClientDataSet& rows, const Value& packet) {
     if (const std::u16string_view* wide = packet.wideText()) rows.LoadFromXml(std::u16string_view(*wide));
+    // An 8-bit packet held as the Unicode text it is the form of: the text
+    // loads as its Windows-1250 form, converted a piece at a time.
+    else if (const std::u16string_view* form = packet.narrowedText()) rows.LoadFromXml(std::u16string_view(*form));
     else if (const std::string* narrow = packet.narrowText()) rows.LoadFromXml(std::string_view(*narrow));
     else rows.LoadFromXml(packet.asString());
 }

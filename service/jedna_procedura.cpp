@@ -78,7 +78,7 @@ private:
                 pozycje.push_back(e.nullJakoPusty && a_.wartosc(e.parametr).isNull()
                                       ? zrzut::Tekst(e.etykieta, std::u16string_view())
                                       : a_.pozycjaZrzutu(e.etykieta, e.parametr));
-            ZapiszLog(ZrzutParametrowLubBlad(a_.wartosc("plogin").asWString(), pozycje), kontekst);
+            ZapiszZrzutParametrowCzesciami(a_.wartosc("plogin").asWString(), pozycje, kontekst);
         } catch (const std::exception& e) {
             ZapiszLog(cp("Wystąpił błąd podczas zapisywania parametrów -> ") + e.what(), kontekst);
         }

@@ -116,6 +116,10 @@ public:
     int MaksRozmiarKB = 0;
 
     void Zapisz(const std::string& tekst, const std::string& kontekst) {
+        ZapiszCzesci([&](const std::function<void(std::string_view)>& pisz) { pisz(tekst); }, kontekst);
+    }
+
+    void ZapiszCzesci(const TekstLoguWCzesciach& tekst, const std::string& kontekst) {
         // The line's head, its text and its end written one after another
         // under the file's lock: a large text (a dump holding a packet) is
         // not copied into the line.
@@ -128,7 +132,10 @@ public:
             if (plik.przeniesiony()) continue;
             if (!plik.otwarty()) return;
             if (plik.rozmiar() == 0 && !plik.zapisz(kLegendaLogu)) return;
-            if (plik.zapisz(naglowek) && plik.zapisz(tekst)) plik.zapisz("\r\n");
+            if (!plik.zapisz(naglowek)) return;
+            bool zapisany = true;
+            tekst([&](std::string_view czesc) { zapisany = zapisany && plik.zapisz(czesc); });
+            if (zapisany) plik.zapisz("\r\n");
             return;
         }
     }
@@ -225,6 +232,10 @@ UchwytLogu InicjujLog(const std::string& nazwaPliku, bool debugowanie, bool zapi
 
 void ZapiszLog(const std::string& tekst, const std::string& kontekst) {
     NaLoguWatku([&](TObiektLog& log) { log.Zapisz(tekst, kontekst); });
+}
+
+void ZapiszLogCzesciami(const TekstLoguWCzesciach& tekst, const std::string& kontekst) {
+    NaLoguWatku([&](TObiektLog& log) { log.ZapiszCzesci(tekst, kontekst); });
 }
 
 void ZapiszLogDebug(const std::string& tekst, const std::string& kontekst) {

@@ -2,8 +2,10 @@
 // objects created on that thread. Texts are Windows-1250 bytes.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/text/oledate.h"
 
@@ -20,6 +22,13 @@ using UchwytLogu = std::shared_ptr<LogWatku>;
 UchwytLogu InicjujLog(const std::string& nazwaPliku, bool debugowanie, bool zapisDoPliku, int maksRozmiarKB);
 // Appends one line "[yyyy.mm.dd hh:mm:ss]: (kontekst) - tekst".
 void ZapiszLog(const std::string& tekst, const std::string& kontekst = {});
+// A text handed to the log in pieces: the writer gives each piece, in
+// order, to the function it gets.
+using TekstLoguWCzesciach = std::function<void(const std::function<void(std::string_view)>&)>;
+// Appends one line as ZapiszLog does, its text written piece by piece as
+// `tekst` gives it, never made whole (a dump holding a packet); nothing is
+// asked of `tekst` when the log writes no file.
+void ZapiszLogCzesciami(const TekstLoguWCzesciach& tekst, const std::string& kontekst = {});
 // Appends a "## DEBUG ## " line when debugging is on.
 void ZapiszLogDebug(const std::string& tekst, const std::string& kontekst = {});
 // Stops file writing for the calling thread's log.

@@ -1,8 +1,11 @@
 #include "service/zrzut_parametrow.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <functional>
+#include <vector>
 
 #include "platform/text/codepage.h"
 #include "service/log.h"
@@ -89,30 +92,85 @@ const std::u16string_view* tekstWprost(const zrzut::Pozycja& p, std::u16string_v
     return nullptr;
 }
 
+// The entry's pieces: its own texts, in Windows-1250 already, and the texts
+// of parameters as they stand, converted where they are written. Every
+// value stands between ASCII labels, so converting piece by piece gives
+// what converting the whole entry gives. Throws when a value cannot be
+// written.
+using CzescZrzutu = std::variant<std::string, std::u16string_view>;
+
+std::vector<CzescZrzutu> czesciZrzutu(std::u16string_view login, std::span<const zrzut::Pozycja> pozycje) {
+    std::vector<CzescZrzutu> czesci;
+    std::string wlasny = "PARAMETRY:\r\n    pLogin: ";
+    text::utf16ToCp1250(login, wlasny);
+    std::u16string_view widok;
+    for (const auto& p : pozycje) {
+        wlasny += "\r\n";
+        text::utf16ToCp1250(text::utf8ToUtf16(p.etykieta), wlasny);
+        if (const std::u16string_view* tekst = tekstWprost(p, widok)) {
+            czesci.emplace_back(std::move(wlasny));
+            wlasny.clear();
+            czesci.emplace_back(*tekst);
+        } else {
+            text::utf16ToCp1250(std::visit(TekstPozycji{}, p.wartosc), wlasny);
+        }
+    }
+    czesci.emplace_back(std::move(wlasny));
+    return czesci;
+}
+
+std::string bladZrzutu(const std::exception& e) {
+    return text::utf8ToCp1250("Wystąpił błąd podczas zapisywania parametrów -> ") + e.what();
+}
+
 }  // namespace
 
 std::string ZrzutParametrow(std::u16string_view login, std::span<const zrzut::Pozycja> pozycje) {
     // Written straight in Windows-1250, the texts converted where they lie:
-    // a packet in the dump is converted once, into room made for it. Every
-    // value stands between ASCII labels, so converting piece by piece gives
-    // what converting the whole entry gives.
-    std::size_t rozmiar = 32 + login.size();
-    std::u16string_view widok;
-    for (const auto& p : pozycje) {
-        const std::u16string_view* tekst = tekstWprost(p, widok);
-        rozmiar += 2 + p.etykieta.size() + (tekst ? tekst->size() : 32);
-    }
+    // a packet in the dump is converted once, into room made for it.
+    const std::vector<CzescZrzutu> czesci = czesciZrzutu(login, pozycje);
+    std::size_t rozmiar = 0;
+    for (const CzescZrzutu& c : czesci) rozmiar += std::visit([](const auto& t) { return t.size(); }, c);
     std::string wpis;
     wpis.reserve(rozmiar);
-    wpis += "PARAMETRY:\r\n    pLogin: ";
-    text::utf16ToCp1250(login, wpis);
-    for (const auto& p : pozycje) {
-        wpis += "\r\n";
-        text::utf16ToCp1250(text::utf8ToUtf16(p.etykieta), wpis);
-        if (const std::u16string_view* tekst = tekstWprost(p, widok)) text::utf16ToCp1250(*tekst, wpis);
-        else text::utf16ToCp1250(std::visit(TekstPozycji{}, p.wartosc), wpis);
+    for (const CzescZrzutu& c : czesci) {
+        if (const std::string* wlasny = std::get_if<std::string>(&c)) wpis += *wlasny;
+        else text::utf16ToCp1250(std::get<std::u16string_view>(c), wpis);
     }
     return wpis;
+}
+
+void ZapiszZrzutParametrowCzesciami(std::u16string_view login, std::span<const zrzut::Pozycja> pozycje,
+                                    const std::string& kontekst) {
+    std::vector<CzescZrzutu> czesci;
+    try {
+        czesci = czesciZrzutu(login, pozycje);
+    } catch (const std::exception& e) {
+        ZapiszLog(bladZrzutu(e), kontekst);
+        return;
+    }
+    ZapiszLogCzesciami(
+        [&](const std::function<void(std::string_view)>& pisz) {
+            constexpr std::size_t kKawalek = 64 * 1024;
+            std::string kawalek;
+            for (const CzescZrzutu& c : czesci) {
+                if (const std::string* wlasny = std::get_if<std::string>(&c)) {
+                    pisz(*wlasny);
+                    continue;
+                }
+                std::u16string_view reszta = std::get<std::u16string_view>(c);
+                while (!reszta.empty()) {
+                    std::size_t n = std::min(kKawalek, reszta.size());
+                    // A surrogate pair stays in one piece.
+                    if (n < reszta.size() && reszta[n - 1] >= 0xD800 && reszta[n - 1] <= 0xDBFF) --n;
+                    kawalek.clear();
+                    text::utf16ToCp1250(reszta.substr(0, n), kawalek);
+                    pisz(kawalek);
+                    reszta.remove_prefix(n);
+                }
+            }
+        },
+        kontekst);
 }
 
 std::string ZrzutParametrow(std::u16string_view login, std::initializer_list<zrzut::Pozycja> pozycje) {
@@ -123,7 +181,7 @@ std::string ZrzutParametrowLubBlad(std::u16string_view login, std::span<const zr
     try {
         return ZrzutParametrow(login, pozycje);
     } catch (const std::exception& e) {
-        return text::utf8ToCp1250("Wystąpił błąd podczas zapisywania parametrów -> ") + e.what();
+        return bladZrzutu(e);
     }
 }
 

@@ -56,6 +56,12 @@ std::string ZrzutParametrow(std::u16string_view login, std::initializer_list<zrz
 // message when building it fails.
 std::string ZrzutParametrowLubBlad(std::u16string_view login, std::span<const zrzut::Pozycja> pozycje);
 
+// ZapiszLog(ZrzutParametrowLubBlad(login, pozycje), kontekst), the entry
+// written to the log a piece at a time: a packet in it is converted where
+// it lies and never held whole as the entry's text.
+void ZapiszZrzutParametrowCzesciami(std::u16string_view login, std::span<const zrzut::Pozycja> pozycje,
+                                    const std::string& kontekst);
+
 // Writes the entry to the text log under the method's name; never fails the call.
 void ZapiszZrzutParametrow(const std::string& metoda, std::u16string_view login,
                            std::initializer_list<zrzut::Pozycja> pozycje);

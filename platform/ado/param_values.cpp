@@ -173,6 +173,12 @@ Value conformToParam(const ParamSpec& spec, const Value& v) {
         }
         case ParamType::String:
         case ParamType::Guid: {
+            // A Unicode text for an 8-bit text of the largest size (a
+            // packet) goes on as the one text it is, read as its
+            // Windows-1250 form where it is read: no 8-bit copy of it all.
+            if (spec.type == ParamType::String && spec.size == kStrMax &&
+                ((v.wideText() && v.wideText()->size() <= static_cast<size_t>(kStrMax)) || v.narrowedText()))
+                return v.narrowed();
             std::string s = v.asString();
             if (spec.size > 0 && s.size() > static_cast<size_t>(spec.size)) s.resize(spec.size);
             return Value(std::move(s));

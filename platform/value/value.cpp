@@ -141,8 +141,7 @@ DateTime Value::asDate() const {
             // A text by the regional short date format, as callers that
             // have no date type send it.
             text::OleDate d = 0;
-            if (kind() == ValueKind::String ? text::parseShortDateTime(std::get<std::string>(v_), d)
-                                             : text::parseShortDateTime(text::utf16ToCp1250(std::get<SharedText>(v_).text->view), d))
+            if (narrowText() ? text::parseShortDateTime(*narrowText(), d) : text::parseShortDateTime(asString(), d))
                 return DateTime{d};
             cannotConvert(kind(), "Date");
         }
@@ -164,11 +163,18 @@ WideLoan::~WideLoan() {
     chars_->view = chars_->own;
 }
 
+Value Value::narrowed() const {
+    if (const auto* held = std::get_if<SharedText>(&v_)) return Value(SharedText(held->text, true));
+    return Value(asString());
+}
+
 std::string Value::asString() const {
     switch (kind()) {
         case ValueKind::Null: return {};
-        case ValueKind::String: return std::get<std::string>(v_);
-        case ValueKind::WString: return text::utf16ToCp1250(std::get<SharedText>(v_).text->view);
+        case ValueKind::String:
+        case ValueKind::WString:
+            if (const std::string* narrow = narrowText()) return *narrow;
+            return text::utf16ToCp1250(std::get<SharedText>(v_).text->view);
         case ValueKind::Bytes: {
             const auto& b = std::get<Bytes>(v_);
             return std::string(b.begin(), b.end());
@@ -201,8 +207,8 @@ std::string Value::debugText() const {
             auto p = text::decodeDate(std::get<DateTime>(v_).days);
             return text::formatDate(p, p.hour || p.minute || p.second ? "yyyy-mm-dd hh:nn:ss" : "yyyy-mm-dd");
         }
-        case ValueKind::String: return std::get<std::string>(v_);
-        case ValueKind::WString: return text::utf16ToCp1250(std::get<SharedText>(v_).text->view);
+        case ValueKind::String:
+        case ValueKind::WString: return asString();
         case ValueKind::Bytes: return "(" + std::to_string(std::get<Bytes>(v_).size()) + " bytes)";
     }
     return {};

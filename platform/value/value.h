@@ -78,7 +78,12 @@ public:
         v_.emplace<std::string>(std::move(text));
     }
 
-    ValueKind kind() const { return static_cast<ValueKind>(v_.index()); }
+    ValueKind kind() const {
+        const auto k = static_cast<ValueKind>(v_.index());
+        if (k == ValueKind::WString && std::get<SharedText>(v_).narrow) [[unlikely]]
+            return ValueKind::String;
+        return k;
+    }
     bool isNull() const { return kind() == ValueKind::Null; }
 
     // Conversions as the platform's variant rules make them; Null or an
@@ -94,13 +99,24 @@ public:
     // Unicode text; Null gives the empty text.
     std::u16string asWString() const;
     // The 8-bit text a String value holds, without a copy; nullptr for any
-    // other kind.
+    // other kind, and for the Windows-1250 form of a Unicode text.
     const std::string* narrowText() const { return std::get_if<std::string>(&v_); }
     // The Unicode text a WString value holds, without a copy (the same
     // object for every copy of the value); nullptr for any other kind.
     const std::u16string_view* wideText() const {
         const auto* held = std::get_if<SharedText>(&v_);
-        return held ? &held->text->view : nullptr;
+        return held && !held->narrow ? &held->text->view : nullptr;
+    }
+    // A WString value as a String, without a copy: it holds the Unicode
+    // text and reads as its Windows-1250 form ("?" for what the code page
+    // lacks), converted where it is read, as a packet for an 8-bit
+    // parameter is read a piece at a time. Any other value as a String.
+    Value narrowed() const;
+    // The Unicode text such a String is the form of; nullptr for any other
+    // value.
+    const std::u16string_view* narrowedText() const {
+        const auto* held = std::get_if<SharedText>(&v_);
+        return held && held->narrow ? &held->text->view : nullptr;
     }
     const Bytes& asBytes() const;
 
@@ -110,7 +126,11 @@ public:
     // Name of the kind as the platform's conversion messages give it.
     static const char* kindName(ValueKind k);
 
-    friend bool operator==(const Value& a, const Value& b) { return a.v_ == b.v_; }
+    friend bool operator==(const Value& a, const Value& b) {
+        if (a.narrowedText() || b.narrowedText()) [[unlikely]]
+            return a.kind() == b.kind() && a.asString() == b.asString();
+        return a.v_ == b.v_;
+    }
 
 private:
     friend class WideLoan;
@@ -125,11 +145,15 @@ private:
     // content. A move copies the pointer, so that a value moved from still
     // holds its text, as a moved-from string stays a string.
     struct SharedText {
-        explicit SharedText(std::shared_ptr<WideChars> t) : text(std::move(t)) {}
+        explicit SharedText(std::shared_ptr<WideChars> t, bool n = false) : text(std::move(t)), narrow(n) {}
         SharedText(const SharedText&) = default;
         SharedText& operator=(const SharedText&) = default;
         std::shared_ptr<WideChars> text;
-        friend bool operator==(const SharedText& a, const SharedText& b) { return a.text->view == b.text->view; }
+        // An 8-bit text: the Windows-1250 form of these characters.
+        bool narrow = false;
+        friend bool operator==(const SharedText& a, const SharedText& b) {
+            return a.narrow == b.narrow && a.text->view == b.text->view;
+        }
     };
     explicit Value(SharedText t) : v_(std::move(t)) {}
 

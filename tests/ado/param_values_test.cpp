@@ -97,6 +97,39 @@ TEST(ConformToParamTest, AUnicodeTextThatFitsIsNotCopied) {
     EXPECT_EQ(from.asWString(), u"tekst");
 }
 
+// A Unicode packet for an 8-bit parameter of the largest size is not
+// converted whole: it goes on as its one text and reads as its
+// Windows-1250 form ("?" for what the code page lacks) wherever it is read,
+// equal to that form made at once; conformed again it stays so, and to a
+// Unicode parameter it becomes the Unicode text of that form. A parameter
+// of a declared size still gets its own 8-bit text, cut to the size.
+TEST(ConformToParamTest, AUnicodePacketForAnEightBitMaxParameterReadsAsItsFormWithoutACopy) {
+    const Value packet(u"<ROW A=\"\u0105\u0416\"/>");
+    const std::string form = "<ROW A=\"\xB9?\"/>";
+    const Value narrow = conformToParam(spec("@X str(max)"), packet);
+    EXPECT_EQ(narrow.kind(), ValueKind::String);
+    ASSERT_NE(narrow.narrowedText(), nullptr);
+    EXPECT_EQ(narrow.narrowedText()->data(), packet.wideText()->data());
+    EXPECT_EQ(narrow.wideText(), nullptr);
+    EXPECT_EQ(narrow.narrowText(), nullptr);
+    EXPECT_EQ(narrow.asString(), form);
+    EXPECT_EQ(narrow.debugText(), form);
+    EXPECT_EQ(narrow.asWString(), text::cp1250ToUtf16(form));
+    EXPECT_EQ(narrow, Value(form));
+    EXPECT_EQ(Value(form), narrow);
+    EXPECT_NE(narrow, packet);
+    EXPECT_NE(narrow, Value("<ROW/>"));
+    EXPECT_EQ(conformToParam(spec("@X str(max)"), narrow).narrowedText(), narrow.narrowedText());
+    const Value wide = conformToParam(spec("@X wstr(max)"), narrow);
+    EXPECT_EQ(wide.kind(), ValueKind::WString);
+    EXPECT_EQ(wide.asWString(), text::cp1250ToUtf16(form));
+    const Value cut = conformToParam(spec("@X str(8)"), packet);
+    ASSERT_NE(cut.narrowText(), nullptr);
+    EXPECT_EQ(*cut.narrowText(), form.substr(0, 8));
+    EXPECT_EQ(Value(u"12").narrowed().asInt(), 12);
+    EXPECT_EQ(Value(7).narrowed(), Value("7"));
+}
+
 TEST(ConformToParamTest, NumbersTooLargeOrUnreadableFail) {
     EXPECT_THROW(conformToParam(spec("@M dec(2)"), Value(std::int64_t{100})), DatabaseError);
     EXPECT_NO_THROW(conformToParam(spec("@M dec(2)"), Value(std::int64_t{99})));

@@ -57,5 +57,33 @@ TEST(ZrzutParametrow, IsWrittenToTheLogUnderTheMethodsName) {
     EXPECT_NE(tresc.find("PARAMETRY:\r\n    pLogin: jan\r\n    pROK: 2024"), std::string::npos) << tresc;
 }
 
+// Written a piece at a time, the entry in the log is the one made whole: a
+// packet longer than many pieces, a character of two UTF-16 units across a
+// piece's border, letters outside the code page; a value without a text
+// form gives the failure entry instead, and no part of the dump.
+TEST(ZrzutParametrow, WrittenInPiecesTheLogHoldsTheEntryMadeWhole) {
+    std::u16string pakiet = u"<DATAPACKET>" + std::u16string(64 * 1024 - 12 - 1, u'\u0105');
+    pakiet += u"\U0001F600\u0416" + std::u16string(2 * 64 * 1024 + 7, u'x') + u"</DATAPACKET>";
+    const Value wariant(pakiet);
+    const std::vector<std::vector<zrzut::Pozycja>> przypadki = {
+        {zrzut::Tekst("    pPozycje: ", pakiet), zrzut::Liczba("    pROK: ", 2026)},
+        {zrzut::Liczba("    pROK: ", 2026), zrzut::Wariant("    pDane: ", wariant), zrzut::Tekst("    pMPZ: ", u"M\u0141")},
+        {zrzut::Tekst("    pA: ", u"a"), zrzut::Wariant("    pB: ", Value(Bytes{1, 2}))},
+    };
+    for (std::size_t i = 0; i < przypadki.size(); ++i) {
+        SCOPED_TRACE(i);
+        testing::TempFolder folder;
+        const std::string plik = folder.file("dravolen.log");
+        InicjujLog(plik, false, true, 1000);
+        ZapiszZrzutParametrowCzesciami(u"jan", przypadki[i], "HurtMetoda");
+        ZwolnijLog();
+        const std::string tresc = testing::readFile(plik);
+        const std::string wpis = ZrzutParametrowLubBlad(u"jan", przypadki[i]);
+        const std::size_t od = tresc.find("(HurtMetoda) - ");
+        ASSERT_NE(od, std::string::npos) << tresc.substr(0, 200);
+        EXPECT_TRUE(tresc.substr(od + 15) == wpis + "\r\n") << tresc.size() << " " << wpis.size();
+    }
+}
+
 }  // namespace
 }  // namespace dravolen::service
