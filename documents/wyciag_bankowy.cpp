@@ -286,19 +286,30 @@ private:
 
     bool anulowane() const { return tekstPola(*ksiegowania_, "ANULOWANY") == "T"; }
 
-    // The statement's operations and where each is closed.
+    // The operation identifier of the posting at a place, the cursor left
+    // where it was.
+    std::string IdOperacjiKsiegowania(std::uint32_t miejsce) {
+        const std::size_t tu = ksiegowania_->Bookmark();
+        ksiegowania_->GotoBookmark(miejsce);
+        std::string id = tekstPola(*ksiegowania_, "ID_OPERACJI_ALT");
+        ksiegowania_->GotoBookmark(tu);
+        return id;
+    }
+
+    // The statement's operations: one record each, naming its first and
+    // last posting where they lie in the packet.
     void Operacje() {
         try {
             // Row after row, so that the postings are not held a second time.
-            GrupowanieOperacji grupowanie;
+            m_.ListaZamykaniaWB = std::make_unique<service::ListaTZamykanieWB>();
+            m_.ListaZamykaniaWB->reserve(static_cast<std::size_t>(ksiegowania_->RecordCount()));
+            grupowanie_.emplace(*m_.ListaZamykaniaWB, [this](std::uint32_t m) { return IdOperacjiKsiegowania(m); });
             for (ksiegowania_->First(); !ksiegowania_->Eof(); ksiegowania_->Next())
-                grupowanie.Dodaj({tekstPola(*ksiegowania_, "ID_KSIEGOWANIA_ALT"),
-                                  tekstPola(*ksiegowania_, "ID_OPERACJI_ALT"), tekstPola(*ksiegowania_, "MPK"),
-                                  kwotaPola(*ksiegowania_, "KWOTA_WN"), kwotaPola(*ksiegowania_, "KWOTA_MA"),
-                                  anulowane()});
-            m_.ListaZamykaniaWB = std::make_unique<service::ListaTZamykanieWB>(std::move(grupowanie).Wynik());
-            zamkniecia_ = KsiegowaniaZamykajace(*m_.ListaZamykaniaWB, sumy_, p_.pZAMYKAC_KAZDA_OPERACJE == "T",
-                                                p_.pMPZ, [] { return service::NowyGuid().asString(); });
+                grupowanie_->Dodaj({tekstPola(*ksiegowania_, "ID_KSIEGOWANIA_ALT"),
+                                    tekstPola(*ksiegowania_, "ID_OPERACJI_ALT"), tekstPola(*ksiegowania_, "MPK"),
+                                    kwotaPola(*ksiegowania_, "KWOTA_WN"), kwotaPola(*ksiegowania_, "KWOTA_MA"),
+                                    anulowane()},
+                                   static_cast<std::uint32_t>(ksiegowania_->Bookmark()));
         } catch (const std::exception& e) {
             throw KoniecKroku{cp("Błąd podczas dodawania wyciągu bankowego [2]-> ") + e.what()};
         }
@@ -387,33 +398,30 @@ private:
 
     // The postings in packet order, each linked to its operation when the
     // operation has more than one; an operation's closing posting after its
-    // last; the statement's closing postings after the last row.
+    // last, worked out from its record and its first posting's texts; the
+    // statement's closing postings after the last row.
     void ZapiszKsiegowania() {
-        const IndeksOperacji operacje(*m_.ListaZamykaniaWB);
-        // The closing postings written after a posting, by the posting's
-        // identifier, those of one posting in their order.
-        using PoKsiegowaniu = std::pair<std::string_view, const KsiegowanieZamykajace*>;
-        std::vector<PoKsiegowaniu> poKsiegowaniu;
-        poKsiegowaniu.reserve(zamkniecia_.size());
-        for (const auto& z : zamkniecia_)
-            if (!z.poKsiegowaniu.empty()) poKsiegowaniu.emplace_back(z.poKsiegowaniu, &z);
-        const auto wedlugKsiegowania = [](const PoKsiegowaniu& a, const PoKsiegowaniu& b) { return a.first < b.first; };
-        std::stable_sort(poKsiegowaniu.begin(), poKsiegowaniu.end(), wedlugKsiegowania);
+        const bool kazdaOperacja = p_.pZAMYKAC_KAZDA_OPERACJE == "T";
         for (ksiegowania_->First(); !ksiegowania_->Eof(); ksiegowania_->Next()) {
             const std::string id = tekstPola(*ksiegowania_, "ID_KSIEGOWANIA_ALT");
             const std::string operacja = tekstPola(*ksiegowania_, "ID_OPERACJI_ALT");
             Ksiegowanie(true, Value());
-            const service::TZamykanieWB* o = operacje.Operacja(operacja);
+            const service::TZamykanieWB* o = grupowanie_->Operacja(operacja);
             if (o && o->LiczbaKsiegowan > 1)
                 service::UstawParametry(m_.sp("spPowiazaniaWB_3_0_0"),
                                         {{"@ID_KSIEGOWANIA_ALT", id}, {"@ID_OPERACJI_ALT", operacja}})
                     .execProc();
-            const auto [od, doKonca] = std::equal_range(poKsiegowaniu.begin(), poKsiegowaniu.end(),
-                                                        PoKsiegowaniu{id, nullptr}, wedlugKsiegowania);
-            for (auto z = od; z != doKonca; ++z) Zamkniecie(*z->second);
+            if (!kazdaOperacja || !o || o->OstatnieKsiegowanie != ksiegowania_->Bookmark()) continue;
+            const std::size_t tu = ksiegowania_->Bookmark();
+            ksiegowania_->GotoBookmark(o->PierwszeKsiegowanie);
+            const std::optional<KsiegowanieZamykajace> z =
+                ZamkniecieOperacji(*o, tekstPola(*ksiegowania_, "ID_OPERACJI_ALT"), tekstPola(*ksiegowania_, "MPK"));
+            ksiegowania_->GotoBookmark(tu);
+            if (z) Zamkniecie(*z);
         }
-        for (const auto& z : zamkniecia_)
-            if (z.poKsiegowaniu.empty()) Zamkniecie(z);
+        if (!kazdaOperacja)
+            for (const auto& z : ZamknieciaWyciagu(sumy_, p_.pMPZ, [] { return service::NowyGuid().asString(); }))
+                Zamkniecie(z);
     }
 
     // Each operation that is not cancelled with its postings, those in
@@ -456,6 +464,7 @@ private:
     }
 
     void BlokKoncowy() {
+        grupowanie_.reset();
         m_.ZwolnijListeZamykaniaWB();
         m_.ZamknijPolaczenie();
         operacje_.reset();
@@ -472,7 +481,8 @@ private:
     Value idMpz_;
     std::string idRachunku_;
     SumyWyciagu sumy_;
-    std::vector<KsiegowanieZamykajace> zamkniecia_;
+    // Finds the records of ListaZamykaniaWB by operation identifier.
+    std::optional<GrupowanieOperacji> grupowanie_;
     std::unique_ptr<TClientDataSet> operacje_, wlasneKsiegowania_;
     TClientDataSet* ksiegowania_ = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "documents/zamykanie_wyciagu.h"
 
+#include <algorithm>
+
 #include "platform/com/guid.h"
 #include "platform/text/codepage.h"
 
@@ -40,70 +42,88 @@ std::size_t skrot(const std::string& klucz) { return std::hash<std::string>{}(kl
 
 }  // namespace
 
-std::size_t GrupowanieOperacji::Dodaj(const KsiegowanieWyciagu& k) {
+GrupowanieOperacji::GrupowanieOperacji(service::ListaTZamykanieWB& operacje,
+                                       std::function<std::string(std::uint32_t)> idOperacji)
+    : operacje_(operacje), idOperacji_(std::move(idOperacji)) {}
+
+std::size_t GrupowanieOperacji::Szukaj(const std::string& klucz, std::size_t h) const {
+    const std::size_t maska = miejsca_.size() - 1;
+    const auto krotki = static_cast<std::uint32_t>(h);
+    for (std::size_t i = h & maska;; i = (i + 1) & maska) {
+        const Miejsce& m = miejsca_[i];
+        if (m.rekord == kPusty) return i;
+        if (m.skrot == krotki && KluczOperacji(idOperacji_(operacje_[m.rekord].PierwszeKsiegowanie)) == klucz)
+            return i;
+    }
+}
+
+void GrupowanieOperacji::Powieksz() {
+    std::vector<Miejsce> stare(std::max<std::size_t>(16, miejsca_.size() * 2));
+    stare.swap(miejsca_);
+    const std::size_t maska = miejsca_.size() - 1;
+    // A slot keeps the hash's low 32 bits, which place it in any table
+    // smaller than 2^32 slots (a packet's rows are fewer).
+    for (const Miejsce& m : stare) {
+        if (m.rekord == kPusty) continue;
+        std::size_t i = m.skrot & maska;
+        while (miejsca_[i].rekord != kPusty) i = (i + 1) & maska;
+        miejsca_[i] = m;
+    }
+}
+
+std::size_t GrupowanieOperacji::Dodaj(const KsiegowanieWyciagu& k, std::uint32_t miejsce) {
     if (k.idOperacji.empty())
         throw BrakOperacji(text::utf8ToCp1250("Księgowanie ") + k.idKsiegowania +
                            text::utf8ToCp1250(" nie należy do żadnej operacji bankowej"));
+    // At most half of the slots taken, so that a search ends soon.
+    if ((operacje_.size() + 1) * 2 > miejsca_.size()) Powieksz();
     const std::string klucz = KluczOperacji(k.idOperacji);
     const std::size_t h = skrot(klucz);
-    std::size_t miejsce = operacje_.size();
-    for (auto [m, koniec] = miejsca_.equal_range(h); m != koniec; ++m)
-        if (KluczOperacji(operacje_[m->second].IdOperacji) == klucz) {
-            miejsce = m->second;
-            break;
-        }
-    if (miejsce == operacje_.size()) {
+    Miejsce& slot = miejsca_[Szukaj(klucz, h)];
+    if (slot.rekord == kPusty) {
+        if (operacje_.size() >= kPusty) throw std::length_error("Too many bank operations");
         service::TZamykanieWB rekord{};
-        rekord.IdOperacji = k.idOperacji;
-        rekord.SymbolMPK = k.mpk;
-        operacje_.push_back(std::move(rekord));
-        miejsca_.emplace(h, miejsce);
+        rekord.PierwszeKsiegowanie = miejsce;
+        operacje_.push_back(rekord);
+        slot = {static_cast<std::uint32_t>(operacje_.size() - 1), static_cast<std::uint32_t>(h)};
     }
-    service::TZamykanieWB& operacja = operacje_[miejsce];
-    operacja.IdOstatniegoKsiegowania = k.idKsiegowania;
+    service::TZamykanieWB& operacja = operacje_[slot.rekord];
+    operacja.OstatnieKsiegowanie = miejsce;
     ++operacja.LiczbaKsiegowan;
     if (!k.anulowane) {
         operacja.KwotaWN = Suma(operacja.KwotaWN, k.wn);
         operacja.KwotaMA = Suma(operacja.KwotaMA, k.ma);
     }
-    return miejsce;
+    return slot.rekord;
+}
+
+const service::TZamykanieWB* GrupowanieOperacji::Operacja(const std::string& idOperacji) const {
+    if (miejsca_.empty()) return nullptr;
+    const std::string klucz = KluczOperacji(idOperacji);
+    const Miejsce& m = miejsca_[Szukaj(klucz, skrot(klucz))];
+    return m.rekord == kPusty ? nullptr : &operacje_[m.rekord];
 }
 
 service::ListaTZamykanieWB PogrupujOperacje(std::span<const KsiegowanieWyciagu> ksiegowania) {
-    GrupowanieOperacji g;
-    for (const KsiegowanieWyciagu& k : ksiegowania) g.Dodaj(k);
-    return std::move(g).Wynik();
+    service::ListaTZamykanieWB operacje;
+    GrupowanieOperacji g(operacje, [&](std::uint32_t i) { return ksiegowania[i].idOperacji; });
+    for (std::size_t i = 0; i < ksiegowania.size(); ++i) g.Dodaj(ksiegowania[i], static_cast<std::uint32_t>(i));
+    return operacje;
 }
 
-IndeksOperacji::IndeksOperacji(const service::ListaTZamykanieWB& operacje) {
-    operacje_.reserve(operacje.size());
-    // The first record of a key is the one found.
-    for (const auto& o : operacje)
-        if (!Operacja(o.IdOperacji)) operacje_.emplace(skrot(KluczOperacji(o.IdOperacji)), &o);
+std::optional<KsiegowanieZamykajace> ZamkniecieOperacji(const service::TZamykanieWB& o, const std::string& idOperacji,
+                                                        const std::string& mpk) {
+    const Currency zero{};
+    if (o.KwotaWN == zero && o.KwotaMA == zero) return std::nullopt;
+    return KsiegowanieZamykajace{idOperacji, o.KwotaMA, o.KwotaWN, mpk, "N"};
 }
 
-const service::TZamykanieWB* IndeksOperacji::Operacja(const std::string& idOperacji) const {
-    const std::string klucz = KluczOperacji(idOperacji);
-    for (auto [o, koniec] = operacje_.equal_range(skrot(klucz)); o != koniec; ++o)
-        if (KluczOperacji(o->second->IdOperacji) == klucz) return o->second;
-    return nullptr;
-}
-
-std::vector<KsiegowanieZamykajace> KsiegowaniaZamykajace(const service::ListaTZamykanieWB& operacje,
-                                                         const SumyWyciagu& sumy, bool kazdaOperacja,
-                                                         const std::string& mpz,
-                                                         const std::function<std::string()>& nowyIdentyfikator) {
+std::vector<KsiegowanieZamykajace> ZamknieciaWyciagu(const SumyWyciagu& sumy, const std::string& mpz,
+                                                     const std::function<std::string()>& nowyIdentyfikator) {
     std::vector<KsiegowanieZamykajace> wynik;
     const Currency zero{};
-    if (kazdaOperacja) {
-        wynik.reserve(operacje.size());
-        for (const auto& o : operacje)
-            if (!(o.KwotaWN == zero) || !(o.KwotaMA == zero))
-                wynik.push_back({o.IdOstatniegoKsiegowania, o.IdOperacji, o.KwotaMA, o.KwotaWN, o.SymbolMPK, "N"});
-        return wynik;
-    }
-    if (!(sumy.ma == zero)) wynik.push_back({"", nowyIdentyfikator(), sumy.ma, zero, mpz, "TWN"});
-    if (!(sumy.wn == zero)) wynik.push_back({"", nowyIdentyfikator(), zero, sumy.wn, mpz, "TMA"});
+    if (!(sumy.ma == zero)) wynik.push_back({nowyIdentyfikator(), sumy.ma, zero, mpz, "TWN"});
+    if (!(sumy.wn == zero)) wynik.push_back({nowyIdentyfikator(), zero, sumy.wn, mpz, "TMA"});
     return wynik;
 }
 

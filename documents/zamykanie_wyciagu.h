@@ -3,11 +3,12 @@
 // postings grouped by their bank operation, and the closing postings that
 // balance each operation or the whole statement. Pure functions of the
 // postings, so that the rules can be read and tested apart from the writes.
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -57,46 +58,49 @@ bool TaSamaOperacja(const std::string& a, const std::string& b);
 // of many operations find them by hashing instead of comparing each pair.
 std::string KluczOperacji(const std::string& id);
 
-// One record per operation, in the order of their first postings; an
-// operation whose postings are split by another's is still one record,
-// ending at its last posting. Raises BrakOperacji (its message in
-// Windows-1250, naming the posting) for a posting with an empty operation.
+// One record per operation, in the order of their first postings, each
+// naming its postings by their index in `ksiegowania`; an operation whose
+// postings are split by another's is still one record, ending at its last
+// posting. Raises BrakOperacji (its message in Windows-1250, naming the
+// posting) for a posting with an empty operation.
 service::ListaTZamykanieWB PogrupujOperacje(std::span<const KsiegowanieWyciagu> ksiegowania);
 
-// The same grouping given the postings one at a time, so that a statement's
-// postings need not be held together to be grouped.
+// The same grouping given the postings one at a time, into a list of the
+// caller's, so that a statement's postings need not be held together to be
+// grouped; it then finds the records by operation identifier.
 class GrupowanieOperacji {
 public:
-    // The posting's operation's place in the records, which it starts
-    // when it is the operation's first. Raises BrakOperacji as
-    // PogrupujOperacje does.
-    std::size_t Dodaj(const KsiegowanieWyciagu& k);
-    service::ListaTZamykanieWB Wynik() && { return std::move(operacje_); }
-
-private:
-    service::ListaTZamykanieWB operacje_;
-    // The places of the records by the hash of their operation's key: the
-    // key is made again from the record to tell apart the operations that
-    // share a hash, so that no key is kept for each of many operations.
-    std::unordered_multimap<std::size_t, std::size_t> miejsca_;
-};
-
-// The records of a statement's operations found by identifier.
-class IndeksOperacji {
-public:
-    explicit IndeksOperacji(const service::ListaTZamykanieWB& operacje);
-    // The record of the posting's operation, or nullptr.
+    // `idOperacji` answers the operation identifier of the posting at a
+    // place given to Dodaj: the texts are read where the postings lie.
+    GrupowanieOperacji(service::ListaTZamykanieWB& operacje, std::function<std::string(std::uint32_t)> idOperacji);
+    // Adds the posting at place `miejsce`: to its operation's record, which
+    // it starts when it is the operation's first; the record's index.
+    // Raises BrakOperacji as PogrupujOperacje does.
+    std::size_t Dodaj(const KsiegowanieWyciagu& k, std::uint32_t miejsce);
+    // The record of the operation, or nullptr.
     const service::TZamykanieWB* Operacja(const std::string& idOperacji) const;
 
 private:
-    // The records by the hash of their operation's key, as in GrupowanieOperacji.
-    std::unordered_multimap<std::size_t, const service::TZamykanieWB*> operacje_;
+    static constexpr std::uint32_t kPusty = 0xFFFFFFFFu;
+    // A slot of the open-addressed table of the records: the record's index
+    // and the low bits of its key's hash. The key is made again from the
+    // record's first posting to tell apart the operations that share a
+    // hash, so that no key is kept for each of many operations.
+    struct Miejsce {
+        std::uint32_t rekord = kPusty;
+        std::uint32_t skrot = 0;
+    };
+    // The slot of the key, or the empty slot where it would go.
+    std::size_t Szukaj(const std::string& klucz, std::size_t skrot) const;
+    void Powieksz();
+
+    service::ListaTZamykanieWB& operacje_;
+    std::function<std::string(std::uint32_t)> idOperacji_;
+    std::vector<Miejsce> miejsca_;
 };
 
 // A closing posting on the closing account.
 struct KsiegowanieZamykajace {
-    // Written right after this posting of the packet; empty: after the last.
-    std::string poKsiegowaniu;
     std::string idKsiegowania;
     Currency wn;
     Currency ma;
@@ -104,15 +108,17 @@ struct KsiegowanieZamykajace {
     std::string znacznik;  // @AUTO: "N" per operation, "TWN" and "TMA" per statement
 };
 
-// Per operation: one closing posting after each operation's last posting,
-// under the operation's identifier, the sides swapped, the MPK of its first
-// posting; none for an operation whose sums are both 0. Per statement: a
-// "TWN" posting of the credit total on the debit side and a "TMA" posting
-// of the debit total on the credit side, under new identifiers and the
-// statement's MPZ, each only when its total is not 0.
-std::vector<KsiegowanieZamykajace> KsiegowaniaZamykajace(const service::ListaTZamykanieWB& operacje,
-                                                         const SumyWyciagu& sumy, bool kazdaOperacja,
-                                                         const std::string& mpz,
-                                                         const std::function<std::string()>& nowyIdentyfikator);
+// Per operation, written right after the operation's last posting: under the
+// operation's identifier, the sides swapped, the MPK of its first posting;
+// none for an operation whose sums are both 0.
+std::optional<KsiegowanieZamykajace> ZamkniecieOperacji(const service::TZamykanieWB& operacja,
+                                                        const std::string& idOperacji, const std::string& mpk);
+
+// Per statement, written after the last posting: a "TWN" posting of the
+// credit total on the debit side and a "TMA" posting of the debit total on
+// the credit side, under new identifiers and the statement's MPZ, each only
+// when its total is not 0.
+std::vector<KsiegowanieZamykajace> ZamknieciaWyciagu(const SumyWyciagu& sumy, const std::string& mpz,
+                                                     const std::function<std::string()>& nowyIdentyfikator);
 
 }  // namespace dravolen::documents

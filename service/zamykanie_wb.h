@@ -2,7 +2,6 @@
 // The per-operation records of a bank statement's closing postings, kept
 // on the data module for the length of one call.
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "platform/text/currency.h"
@@ -10,13 +9,14 @@
 namespace dravolen::service {
 
 // One bank operation of a statement: where its closing posting goes and
-// what it closes.
+// what it closes. Its texts stay in the loaded postings: the record names
+// the places (bookmarks) of the operation's first and last posting, so that
+// a statement of many operations keeps no copy of their identifiers.
 struct TZamykanieWB {
-    std::string IdOstatniegoKsiegowania;  // the operation's last posting in packet order
-    std::string IdOperacji;
+    std::uint32_t OstatnieKsiegowanie = 0;  // place of the operation's last posting in packet order
+    std::uint32_t PierwszeKsiegowanie = 0;  // place of its first posting: its ID_OPERACJI_ALT and MPK
     text::Currency KwotaWN;  // debit sum of its postings that are not cancelled
     text::Currency KwotaMA;  // credit sum of its postings that are not cancelled
-    std::string SymbolMPK;   // MPK of its first posting
     std::int32_t LiczbaKsiegowan = 0;  // its postings, cancelled ones included
 };
 

@@ -20,22 +20,40 @@ std::vector<KsiegowanieWyciagu> przyklad() {
     return {{"a1", A, "MPK1", zl(100), zl(0)}, {"a2", A, "MPK2", zl(0), zl(30)}, {"b1", B, "", zl(0), zl(50)}};
 }
 
-std::vector<KsiegowanieZamykajace> zamknij(const std::vector<KsiegowanieWyciagu>& k, bool kazdaOperacja) {
-    int n = 0;
-    return KsiegowaniaZamykajace(PogrupujOperacje(k), Zsumuj(k), kazdaOperacja, "MPZ1",
-                                 [&] { return "nowy" + std::to_string(++n); });
+// A closing posting with the posting it follows (empty: after the last).
+struct Zamkniecie {
+    std::string poKsiegowaniu;
+    KsiegowanieZamykajace z;
+};
+
+// The closing postings of a statement, in the order of its operations: each
+// operation's to follow its last posting, the texts read from its first.
+std::vector<Zamkniecie> zamknij(const std::vector<KsiegowanieWyciagu>& k, bool kazdaOperacja) {
+    std::vector<Zamkniecie> wynik;
+    if (!kazdaOperacja) {
+        int n = 0;
+        for (auto& z : ZamknieciaWyciagu(Zsumuj(k), "MPZ1", [&] { return "nowy" + std::to_string(++n); }))
+            wynik.push_back({"", z});
+        return wynik;
+    }
+    const auto operacje = PogrupujOperacje(k);
+    for (const auto& o : operacje)
+        if (auto z = ZamkniecieOperacji(o, k.at(o.PierwszeKsiegowanie).idOperacji, k.at(o.PierwszeKsiegowanie).mpk))
+            wynik.push_back({k.at(o.OstatnieKsiegowanie).idKsiegowania, *z});
+    return wynik;
 }
 
 TEST(ZamykanieWyciagu, TheExampleGroupsIntoOneRecordPerOperation) {
-    const auto operacje = PogrupujOperacje(przyklad());
+    const auto k = przyklad();
+    const auto operacje = PogrupujOperacje(k);
     ASSERT_EQ(operacje.size(), 2u);
-    EXPECT_EQ(operacje[0].IdOstatniegoKsiegowania, "a2");
-    EXPECT_EQ(operacje[0].IdOperacji, A);
+    EXPECT_EQ(k.at(operacje[0].OstatnieKsiegowanie).idKsiegowania, "a2");
+    EXPECT_EQ(k.at(operacje[0].PierwszeKsiegowanie).idOperacji, A);
     EXPECT_EQ(operacje[0].KwotaWN, zl(100));
     EXPECT_EQ(operacje[0].KwotaMA, zl(30));
-    EXPECT_EQ(operacje[0].SymbolMPK, "MPK1");
+    EXPECT_EQ(k.at(operacje[0].PierwszeKsiegowanie).mpk, "MPK1");
     EXPECT_EQ(operacje[0].LiczbaKsiegowan, 2);
-    EXPECT_EQ(operacje[1].IdOstatniegoKsiegowania, "b1");
+    EXPECT_EQ(k.at(operacje[1].OstatnieKsiegowanie).idKsiegowania, "b1");
     EXPECT_EQ(operacje[1].KwotaMA, zl(50));
     EXPECT_EQ(operacje[1].LiczbaKsiegowan, 1);
 }
@@ -44,7 +62,7 @@ struct Przypadek {
     const char* opis;
     std::vector<KsiegowanieWyciagu> ksiegowania;
     bool kazdaOperacja;
-    std::vector<KsiegowanieZamykajace> oczekiwane;
+    std::vector<Zamkniecie> oczekiwane;
 };
 
 TEST(ZamykanieWyciagu, ClosingPostingsPerOperationAndPerStatement) {
@@ -52,15 +70,15 @@ TEST(ZamykanieWyciagu, ClosingPostingsPerOperationAndPerStatement) {
         {"per operation: the sides swapped, under the operation's id, after its last posting",
          przyklad(),
          true,
-         {{"a2", A, zl(30), zl(100), "MPK1", "N"}, {"b1", B, zl(50), zl(0), "", "N"}}},
+         {{"a2", {A, zl(30), zl(100), "MPK1", "N"}}, {"b1", {B, zl(50), zl(0), "", "N"}}}},
         {"per statement: the credit total as TWN on the debit side, the debit total as TMA",
          przyklad(),
          false,
-         {{"", "nowy1", zl(80), zl(0), "MPZ1", "TWN"}, {"", "nowy2", zl(0), zl(100), "MPZ1", "TMA"}}},
+         {{"", {"nowy1", zl(80), zl(0), "MPZ1", "TWN"}}, {"", {"nowy2", zl(0), zl(100), "MPZ1", "TMA"}}}},
         {"a cancelled posting counts for nothing; an operation of cancelled postings is not closed",
          {{"a1", A, "", zl(100), zl(0), true}, {"b1", B, "", zl(0), zl(50)}, {"b2", B, "", zl(70), zl(0), true}},
          true,
-         {{"b2", B, zl(50), zl(0), "", "N"}}},
+         {{"b2", {B, zl(50), zl(0), "", "N"}}}},
         {"amounts of 0 give no closing posting",
          {{"a1", A, "", zl(0), zl(0)}},
          true,
@@ -68,15 +86,15 @@ TEST(ZamykanieWyciagu, ClosingPostingsPerOperationAndPerStatement) {
         {"no credit: no TWN; no debit: no TMA",
          {{"a1", A, "", zl(100), zl(0)}},
          false,
-         {{"", "nowy1", zl(0), zl(100), "MPZ1", "TMA"}}},
+         {{"", {"nowy1", zl(0), zl(100), "MPZ1", "TMA"}}}},
         {"an operation split by another is closed once, after its last posting",
          {{"a1", A, "MPK1", zl(100), zl(0)}, {"b1", B, "", zl(0), zl(50)}, {"a2", A, "MPK2", zl(0), zl(30)}},
          true,
-         {{"a2", A, zl(30), zl(100), "MPK1", "N"}, {"b1", B, zl(50), zl(0), "", "N"}}},
+         {{"a2", {A, zl(30), zl(100), "MPK1", "N"}}, {"b1", {B, zl(50), zl(0), "", "N"}}}},
         {"operation ids compared as GUIDs",
          {{"a1", A, "", zl(10), zl(0)}, {"a2", "aaaaaaaa-0000-4000-8000-000000000001", "", zl(0), zl(4)}},
          true,
-         {{"a2", A, zl(4), zl(10), "", "N"}}},
+         {{"a2", {A, zl(4), zl(10), "", "N"}}}},
     };
     for (const auto& p : przypadki) {
         SCOPED_TRACE(p.opis);
@@ -84,11 +102,11 @@ TEST(ZamykanieWyciagu, ClosingPostingsPerOperationAndPerStatement) {
         ASSERT_EQ(wynik.size(), p.oczekiwane.size());
         for (size_t i = 0; i < wynik.size(); ++i) {
             EXPECT_EQ(wynik[i].poKsiegowaniu, p.oczekiwane[i].poKsiegowaniu) << i;
-            EXPECT_EQ(wynik[i].idKsiegowania, p.oczekiwane[i].idKsiegowania) << i;
-            EXPECT_EQ(wynik[i].wn, p.oczekiwane[i].wn) << i;
-            EXPECT_EQ(wynik[i].ma, p.oczekiwane[i].ma) << i;
-            EXPECT_EQ(wynik[i].mpk, p.oczekiwane[i].mpk) << i;
-            EXPECT_EQ(wynik[i].znacznik, p.oczekiwane[i].znacznik) << i;
+            EXPECT_EQ(wynik[i].z.idKsiegowania, p.oczekiwane[i].z.idKsiegowania) << i;
+            EXPECT_EQ(wynik[i].z.wn, p.oczekiwane[i].z.wn) << i;
+            EXPECT_EQ(wynik[i].z.ma, p.oczekiwane[i].z.ma) << i;
+            EXPECT_EQ(wynik[i].z.mpk, p.oczekiwane[i].z.mpk) << i;
+            EXPECT_EQ(wynik[i].z.znacznik, p.oczekiwane[i].z.znacznik) << i;
         }
     }
 }
@@ -109,8 +127,11 @@ TEST(ZamykanieWyciagu, TheOperationKeyJoinsWhatTheComparisonJoins) {
         for (const auto& b : ids)
             EXPECT_EQ(KluczOperacji(a) == KluczOperacji(b), TaSamaOperacja(a, b)) << a << " / " << b;
 
-    const auto operacje = PogrupujOperacje(przyklad());
-    const IndeksOperacji indeks(operacje);
+    const auto k = przyklad();
+    service::ListaTZamykanieWB operacje;
+    GrupowanieOperacji indeks(operacje, [&](std::uint32_t i) { return k.at(i).idOperacji; });
+    for (std::uint32_t i = 0; i < k.size(); ++i) indeks.Dodaj(k[i], i);
+    ASSERT_EQ(operacje.size(), 2u);
     EXPECT_EQ(indeks.Operacja("bbbbbbbb-0000-4000-8000-000000000002"), &operacje[1]);
     EXPECT_EQ(indeks.Operacja(A), &operacje[0]);
     EXPECT_EQ(indeks.Operacja("{CCCCCCCC-0000-4000-8000-000000000003}"), nullptr);
