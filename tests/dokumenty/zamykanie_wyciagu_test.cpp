@@ -2,6 +2,8 @@
 // postings it gives, as tables of cases.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "documents/zamykanie_wyciagu.h"
@@ -135,6 +137,38 @@ TEST(ZamykanieWyciagu, TheOperationKeyJoinsWhatTheComparisonJoins) {
     EXPECT_EQ(indeks.Operacja("bbbbbbbb-0000-4000-8000-000000000002"), &operacje[1]);
     EXPECT_EQ(indeks.Operacja(A), &operacje[0]);
     EXPECT_EQ(indeks.Operacja("{CCCCCCCC-0000-4000-8000-000000000003}"), nullptr);
+}
+
+// Many operations, their postings interleaved and spelt two ways: the table
+// that finds them grows many times and must keep every record findable.
+TEST(ZamykanieWyciagu, ManyOperationsStayApartThroughTheTablesGrowth) {
+    constexpr int kOperacji = 3000;
+    const auto id = [](int i, bool male) {
+        char t[40];
+        std::snprintf(t, sizeof t, male ? "{%08x-0000-4000-8000-000000000001}" : "{%08X-0000-4000-8000-000000000001}",
+                      i * 2654435761u);
+        return std::string(t);
+    };
+    std::vector<KsiegowanieWyciagu> k;
+    for (int runda = 0; runda < 2; ++runda)
+        for (int i = 0; i < kOperacji; ++i)
+            k.push_back({"k" + std::to_string(runda) + "-" + std::to_string(i), id(i, runda == 1), "",
+                         zl(runda == 0 ? i : 0), zl(runda == 1 ? 1 : 0)});
+    service::ListaTZamykanieWB operacje;
+    GrupowanieOperacji g(operacje, [&](std::uint32_t i) { return k.at(i).idOperacji; });
+    for (std::uint32_t i = 0; i < k.size(); ++i) g.Dodaj(k[i], i);
+    ASSERT_EQ(operacje.size(), static_cast<std::size_t>(kOperacji));
+    for (int i = 0; i < kOperacji; ++i) {
+        SCOPED_TRACE(i);
+        const service::TZamykanieWB& o = operacje[static_cast<std::size_t>(i)];
+        EXPECT_EQ(o.PierwszeKsiegowanie, static_cast<std::uint32_t>(i));
+        EXPECT_EQ(o.OstatnieKsiegowanie, static_cast<std::uint32_t>(kOperacji + i));
+        EXPECT_EQ(o.LiczbaKsiegowan, 2);
+        EXPECT_EQ(o.KwotaWN, zl(i));
+        EXPECT_EQ(o.KwotaMA, zl(1));
+        EXPECT_EQ(g.Operacja(id(i, true)), &o);
+    }
+    EXPECT_EQ(g.Operacja(id(kOperacji, false)), nullptr);
 }
 
 TEST(ZamykanieWyciagu, APostingWithoutAnOperationIsRefusedByName) {
