@@ -1,6 +1,5 @@
 #include "service/zrzut_parametrow.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -158,16 +157,11 @@ void ZapiszZrzutParametrowCzesciami(std::u16string_view login, std::span<const z
                     pisz(*wlasny);
                     continue;
                 }
-                std::u16string_view reszta = std::get<std::u16string_view>(c);
-                while (!reszta.empty()) {
-                    std::size_t n = std::min(kKawalek, reszta.size());
-                    // A surrogate pair stays in one piece.
-                    if (n < reszta.size() && reszta[n - 1] >= 0xD800 && reszta[n - 1] <= 0xDBFF) --n;
+                text::forEachUtf16Piece(std::get<std::u16string_view>(c), kKawalek, [&](std::u16string_view t) {
                     kawalek.clear();
-                    text::utf16ToCp1250(reszta.substr(0, n), kawalek);
+                    text::utf16ToCp1250(t, kawalek);
                     pisz(kawalek);
-                    reszta.remove_prefix(n);
-                }
+                });
             }
         },
         kontekst);

@@ -389,15 +389,9 @@ void writeOneLine(std::ostream& out, const com::VARIANT& value) {
         out << oneLine(printable(value));
         return;
     }
-    std::u16string_view rest = com::bstrView(value.bstrVal);
     constexpr std::size_t kPiece = 64 * 1024;
-    while (!rest.empty()) {
-        std::size_t n = std::min(kPiece, rest.size());
-        // A surrogate pair stays in one piece.
-        if (n < rest.size() && rest[n - 1] >= 0xD800 && rest[n - 1] <= 0xDBFF) --n;
-        out << oneLine(text::utf16ToUtf8(rest.substr(0, n)));
-        rest.remove_prefix(n);
-    }
+    text::forEachUtf16Piece(com::bstrView(value.bstrVal), kPiece,
+                            [&](std::u16string_view t) { out << oneLine(text::utf16ToUtf8(t)); });
 }
 
 }  // namespace dravolen::tools

@@ -16,6 +16,19 @@ std::string utf16ToCp1250(std::u16string_view text);
 // The same appended to `out`.
 void utf16ToCp1250(std::u16string_view text, std::string& out);
 
+// Hands `text` to `fn` in consecutive pieces of at most `units` UTF-16 units
+// (at least 2), never splitting a surrogate pair: a long text converted a
+// piece at a time gives what converting it whole gives.
+template <class Fn>
+void forEachUtf16Piece(std::u16string_view text, std::size_t units, Fn&& fn) {
+    while (!text.empty()) {
+        std::size_t n = text.size() < units ? text.size() : units;
+        if (n < text.size() && text[n - 1] >= 0xD800 && text[n - 1] <= 0xDBFF) --n;
+        fn(text.substr(0, n));
+        text.remove_prefix(n);
+    }
+}
+
 std::string utf16ToUtf8(std::u16string_view text);
 // Invalid UTF-8 sequences become U+FFFD.
 std::u16string utf8ToUtf16(std::string_view text);
